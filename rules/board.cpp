@@ -1,0 +1,216 @@
+#include "rules/board.h"
+
+#include <cassert>
+
+void Board::reset_board(int size) {
+    const int w = size + 2;
+    dirs[0] = -w;
+    dirs[1] = 1;
+    dirs[2] = w;
+    dirs[3] = -1;
+    all_dirs[0] = -w - 1;
+    all_dirs[1] = -w;
+    all_dirs[2] = -w + 1;
+    all_dirs[3] = -1;
+    all_dirs[4] = 1;
+    all_dirs[5] = w - 1;
+    all_dirs[6] = w;
+    all_dirs[7] = w + 1;
+    board_size = size;
+    num_vertices = w * w;
+    prisoners[0] = prisoners[1] = 0;
+    stones_on_board[0] = stones_on_board[1] = 0;
+    empty_count = 0;
+    to_move = BLACK;
+
+    for (int v = 0; v < num_vertices; v++) {
+        squares[v] = OFF_BOARD;
+        neighbour_counts[v] = 0;
+        string_id[v] = NO_STRING;
+    }
+    for (int x = 0; x < size; x++) {
+        for (int y = 0; y < size; y++) {
+            const int v = (y + 1) * w + x + 1;
+            const bool x_edge = x == 0 || x == size - 1;
+            const bool y_edge = y == 0 || y == size - 1;
+            squares[v] = EMPTY;
+            empty_index[v] = static_cast<std::uint16_t>(x * size + y);
+            empty_points[x * size + y] = static_cast<std::uint16_t>(v);
+            if (x_edge && y_edge) {
+                neighbour_counts[v] = 0x222;
+            } else if (x_edge || y_edge) {
+                neighbour_counts[v] = 0x311;
+            } else {
+                neighbour_counts[v] = 0x400;
+            }
+        }
+    }
+    empty_count = size * size;
+    string_id[NO_STRING] = NO_STRING;
+    liberties[NO_STRING] = NO_STRING_LIBERTIES;
+    next_stone[NO_STRING] = NO_STRING;
+}
+
+void Board::add_stone_to_neighbours(int vertex, int colour) {
+    const std::uint16_t delta = static_cast<std::uint16_t>((1 << (4 * colour)) - 0x100);
+    int handled[4];
+    int handled_count = 0;
+    for (int k = 0; k < 4; k++) {
+        const int n = vertex + dirs[k];
+        neighbour_counts[n] = static_cast<std::uint16_t>(neighbour_counts[n] + delta);
+        const int id = string_id[n];
+        bool seen = false;
+        for (int j = 0; j < handled_count; j++) {
+            if (handled[j] == id) {
+                seen = true;
+            }
+        }
+        if (!seen) {
+            liberties[id]--;
+            handled[handled_count++] = id;
+        }
+    }
+}
+
+int Board::remove_string(int vertex) {
+    const int colour = squares[vertex];
+    const std::uint16_t delta = static_cast<std::uint16_t>(0x100 - (1 << (4 * colour)));
+    int removed = 0;
+    int s = vertex;
+    do {
+        squares[s] = EMPTY;
+        string_id[s] = NO_STRING;
+        stones_on_board[colour]--;
+        int handled[4];
+        int handled_count = 0;
+        for (int k = 0; k < 4; k++) {
+            const int n = s + dirs[k];
+            neighbour_counts[n] = static_cast<std::uint16_t>(neighbour_counts[n] + delta);
+            const int id = string_id[n];
+            bool seen = false;
+            for (int j = 0; j < handled_count; j++) {
+                if (handled[j] == id) {
+                    seen = true;
+                }
+            }
+            if (!seen) {
+                liberties[id]++;
+                handled[handled_count++] = id;
+            }
+        }
+        empty_index[s] = static_cast<std::uint16_t>(empty_count);
+        empty_points[empty_count++] = static_cast<std::uint16_t>(s);
+        removed++;
+        s = next_stone[s];
+    } while (s != vertex);
+    return removed;
+}
+
+void Board::merge_strings(int absorber, int absorbed) {
+    string_stones[absorber] = static_cast<std::uint16_t>(string_stones[absorber] + string_stones[absorbed]);
+    int s = absorbed;
+    do {
+        for (int k = 0; k < 4; k++) {
+            const int n = s + dirs[k];
+            if (squares[n] == EMPTY) {
+                bool touches = false;
+                for (int j = 0; j < 4; j++) {
+                    if (string_id[n + dirs[j]] == absorber) {
+                        touches = true;
+                        break;
+                    }
+                }
+                if (!touches) {
+                    liberties[absorber]++;
+                }
+            }
+        }
+        string_id[s] = static_cast<std::uint16_t>(absorber);
+        s = next_stone[s];
+    } while (s != absorbed);
+    const std::uint16_t t = next_stone[absorber];
+    next_stone[absorber] = next_stone[absorbed];
+    next_stone[absorbed] = t;
+}
+
+int Board::place_stone(int colour, int vertex) {
+    const int enemy = !colour;
+    const int surrounded = neighbour_counts[vertex] & ALL_ENEMY_MASK[enemy];
+
+    squares[vertex] = static_cast<std::uint8_t>(colour);
+    next_stone[vertex] = static_cast<std::uint16_t>(vertex);
+    string_id[vertex] = static_cast<std::uint16_t>(vertex);
+    string_stones[vertex] = 1;
+    liberties[vertex] = static_cast<std::uint16_t>(surrounded ? 0 : empty_neighbour_count(vertex));
+    stones_on_board[colour]++;
+
+    add_stone_to_neighbours(vertex, colour);
+
+    int captured = 0;
+    int last_captured = -1;
+    for (int k = 0; k < 4; k++) {
+        const int n = vertex + dirs[k];
+        const int sq = squares[n];
+        if (sq == enemy) {
+            if (liberties[string_id[n]] == 0) {
+                captured += remove_string(n);
+                last_captured = n;
+            }
+        } else if (sq == colour) {
+            const int own = string_id[vertex];
+            const int other = string_id[n];
+            if (own != other) {
+                if (string_stones[own] >= string_stones[other]) {
+                    merge_strings(own, other);
+                } else {
+                    merge_strings(other, own);
+                }
+            }
+        }
+    }
+    prisoners[colour] += captured;
+
+    // Take the vertex out of the empty list.
+    const int last = empty_points[--empty_count];
+    const int slot = empty_index[vertex];
+    empty_points[slot] = static_cast<std::uint16_t>(last);
+    empty_index[last] = static_cast<std::uint16_t>(slot);
+
+    // Suicide: the string holding the new stone has no liberty left.
+    if (liberties[string_id[vertex]] == 0) {
+        remove_string(vertex);
+    }
+    assert(liberties[NO_STRING] > 1);
+
+    if (surrounded && captured == 1) {
+        return last_captured;
+    }
+    return -1;
+}
+
+int Board::find_liberty(int vertex) const {
+    int s = vertex;
+    do {
+        if (neighbour_counts[s] & 0x700) {
+            for (int k = 0; k < 4; k++) {
+                if (squares[s + dirs[k]] == EMPTY) {
+                    return s + dirs[k];
+                }
+            }
+        }
+        s = next_stone[s];
+    } while (s != vertex);
+    return 0;
+}
+
+std::vector<int> Board::string_stones_list(int vertex) const {
+    std::vector<int> stones;
+    const int id = string_id[vertex];
+    stones.reserve(string_stones[id]);
+    int s = id;
+    do {
+        stones.push_back(s);
+        s = next_stone[s];
+    } while (s != id);
+    return stones;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Wall-clock time stamps and the game clock (all times in centiseconds).
+
+#include <cstdint>
+
+// A wall-clock reading.  Linux: seconds and microseconds from gettimeofday; Windows: the
+// millisecond tick count.  The difference of two stamps is taken in centiseconds as an
+// absolute value (truncated on Linux, rounded to the nearest centisecond on Windows).
+class TimeStamp {
+public:
+    TimeStamp();  // now
+#ifdef _WIN32
+    explicit TimeStamp(std::uint32_t ticks_ms) : ticks(ticks_ms) {}
+    std::uint32_t ticks;
+#else
+    TimeStamp(std::int64_t s, std::int64_t us) : seconds(s), microseconds(us) {}
+    std::int64_t seconds;
+    std::int64_t microseconds;
+#endif
+    // |b - a| in centiseconds.
+    static int diff_centiseconds(const TimeStamp& a, const TimeStamp& b);
+};
+
+// The two differences, usable on any build (TimeStamp::diff_centiseconds uses the one of
+// its build).  Microsecond stamps: |(sb - sa) * 100 + (usb - usa) / 10000| truncated, taken
+// as a 32-bit int.  Millisecond ticks: |(b - a + 5) / 10| in 32-bit int arithmetic.
+int centiseconds_between(std::int64_t seconds_a, std::int64_t microseconds_a,
+                         std::int64_t seconds_b, std::int64_t microseconds_b);
+int centiseconds_between_ticks(std::uint32_t ticks_a, std::uint32_t ticks_b);
+
+// Time settings and both players' clocks; index 0 BLACK, 1 WHITE.
+class GameClock {
+public:
+    int main_time = 60000;  // main time per player
+    int byo_time = 0;       // time of one byo-yomi period or block of stones
+    int byo_stones = 25;    // stones per byo-yomi block (Canadian); 0 if not Canadian
+    int byo_periods = 0;    // byo-yomi periods (Japanese); 0 if not Japanese
+    int moves_left = 72;    // estimate of moves still to play: size * size / 5
+    int remaining[2] = {60000, 60000};
+    int stones_left[2] = {25, 25};
+    int periods_left[2] = {0, 0};
+    bool in_byo[2] = {false, false};
+    TimeStamp turn_start[2];  // when each player's current turn started
+
+    // Resets both players from the settings (remaining, in_byo, stones, periods); the
+    // settings and the turn stamps do not change.
+    void reset_players();
+    // Prints both clocks on the log stream.
+    void display() const;
+
+    // --- Defined with the move decision in search/ ---
+
+    // Time budget of colour's next move in centiseconds.
+    int move_budget(int colour) const;
+    // Charges the time since colour's turn-start stamp to its clock.
+    void charge_move(int colour);
+};

@@ -1,0 +1,35 @@
+#pragma once
+// Board fixtures for tests: positions built from ASCII diagrams and printed back as text.
+//
+// A diagram holds one line per row, top row first as the board diagram prints it; on each
+// line 'X' is a black stone, 'O' a white stone, '.' or '+' an empty point, and blanks are
+// ignored.  Blank lines are skipped; the number of rows gives the size and every row must have
+// that many points.  For example
+//
+//     position_from_text(R"(
+//         . . .
+//         . X O
+//         . . .
+//     )", WHITE);
+
+#include <string>
+
+#include "rules/board.h"
+#include "rules/position.h"
+
+namespace fixture {
+
+// The position of the diagram with the side to move and komi; move number 0, no prisoners,
+// both hashes exact and one entry in each history.  The stones are placed without captures,
+// so every string of the diagram must have a liberty.  A malformed diagram fails the running
+// test and gives an empty 2x2 position.
+SuperkoPosition position_from_text(const std::string& diagram, int to_move = BLACK, float komi = 7.5f);
+
+// The diagram of a board: one line per row, top row first, "X", "O" and "." without blanks.
+std::string board_to_text(const Board& board);
+
+// The vertex of a move text such as "q16" on the board ("pass" gives PASS); a bad text fails
+// the running test and gives 0.
+int vertex_at(const Board& board, const std::string& text);
+
+}  // namespace fixture
