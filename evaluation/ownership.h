@@ -1,0 +1,62 @@
+#pragma once
+// Process-wide playout statistics: per point how often it ended as Black's and how often its
+// owner won, plus the counts of playouts and of Black wins.  Every finished playout adds its
+// outcome once (run_playout); the move features and the dead-stone cleaning read the counters
+// while other threads go on adding.
+//
+// Threads: writers hold `lock` (a spin lock held for one pass over the counters, never together
+// with another lock).  Readers take no lock: each counter is an atomic read with relaxed loads,
+// so a reader may see a playout half added; no consistency between counters is promised.
+// Writers raise a counter with a relaxed load and store, which is enough under the lock.
+
+#include <atomic>
+
+#include "rules/types.h"
+
+class OwnershipStats {
+public:
+    // A test-and-test-and-set spin lock: one playout's pass over the counters is short.
+    class Lock {
+    public:
+        void lock() {
+            while (flag_.exchange(true, std::memory_order_acquire)) {
+                while (flag_.load(std::memory_order_relaxed)) {
+#if defined(__x86_64__) || defined(__i386__)
+                    __builtin_ia32_pause();
+#endif
+                }
+            }
+        }
+        void unlock() { flag_.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> flag_{false};
+    };
+
+    // Per vertex (all 729): finished playouts in which the point ended as Black's.
+    std::atomic<int> black_owned[NUM_VERTICES];
+    // Per vertex: finished playouts in which the point's owner won (Black when it ended as
+    // Black's, otherwise White; border vertices count as not Black's).
+    std::atomic<int> owner_won[NUM_VERTICES];
+    // Finished playouts counted, and those that Black won.
+    std::atomic<int> playouts;
+    std::atomic<int> black_wins;
+    Lock lock;
+
+    // The process-wide instance, created (all zero) on first use.
+    static OwnershipStats* get();
+
+    // Sets every counter to 0; only while no playout runs (the start of a search, of a tuner
+    // evaluation or of the weight learning).
+    void reset();
+
+    // Adds one finished playout: ended_black[v] for the points that ended as Black's (all 729
+    // vertices), and the winner.  Takes the lock once.
+    void add_playout(const bool* ended_black, bool black_won);
+
+    // black_owned[v] / playouts in single precision; not a number before the first playout.
+    float black_ratio(int vertex) const;
+
+private:
+    OwnershipStats();
+};
