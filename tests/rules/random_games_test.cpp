@@ -182,7 +182,9 @@ TEST_P(RandomGames, IncrementalStateMatchesRecomputationAndReference) {
     // The games really exercise captures, suicides and ko.
     EXPECT_GT(captures, 100 / SCALE);
     EXPECT_GT(suicides, 100 / SCALE);
-    if (GetParam().size >= 3) EXPECT_GT(kos, 10 / SCALE);  // a 2x2 board has no ko
+    if (GetParam().size >= 3) {  // a 2x2 board has no ko
+        EXPECT_GT(kos, 10 / SCALE);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RandomGames,
