@@ -1,0 +1,33 @@
+# Tests of the OpenCL build, included from opencl/CMakeLists.txt.  They run on this machine's
+# OpenCL device (PoCL on the processor) and compare against the processor forward pass.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+enable_testing()
+
+file(GLOB opencl_all_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
+set(opencl_plain_tests ${opencl_all_tests})
+list(FILTER opencl_plain_tests EXCLUDE REGEX "_threads_test\\.cpp$")
+set(opencl_thread_tests ${opencl_all_tests})
+list(FILTER opencl_thread_tests INCLUDE REGEX "_threads_test\\.cpp$")
+
+# norvu_blas before norvu_evaluation: the tests use the processor pass as their reference, so
+# NeuralNet::forward is the processor's here; the device pass is driven through OpenCLBackend.
+set(opencl_test_libs norvu_opencl norvu_blas norvu_evaluation norvu_rules GTest::gtest_main)
+foreach(kind plain thread)
+  if(kind STREQUAL "plain")
+    set(name test_opencl)
+  else()
+    set(name test_opencl_threads)
+  endif()
+  if(opencl_${kind}_tests)
+    add_executable(${name} ${opencl_${kind}_tests})
+    target_link_libraries(${name} PRIVATE ${opencl_test_libs})
+    target_compile_definitions(${name} PRIVATE NORVU_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                               NORVU_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    if(kind STREQUAL "plain")
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+    else()
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 900 LABELS threads)
+    endif()
+  endif()
+endforeach()
