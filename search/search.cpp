@@ -1,0 +1,517 @@
+// The search: simulations over the shared tree, the move decision with its time budget and stop
+// rules, pondering, the pass and resign rules and the log output.
+#include "search/search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include <boost/thread/thread.hpp>
+
+#include "evaluation/dead_stones.h"
+#include "evaluation/feature_weights.h"
+#include "evaluation/matcher.h"
+#include "evaluation/network.h"
+#include "evaluation/ownership.h"
+#include "rules/log.h"
+#include "rules/platform.h"
+#include "rules/clock.h"
+#include "search/config.h"
+#include "search/opening_table.h"
+#include "search/transposition_table.h"
+#include "search/uct_worker.h"
+
+Search::Search(Game& g)
+    : game(&g), root(PASS, 0.0f, 1), use_network(g.get_board_size() == 19) {}
+
+Search::~Search() { root.delete_children(); }
+
+bool Search::saturated() {
+    int visits;
+    {
+        SpinGuard guard(root.lock);
+        visits = root.visits;
+    }
+    return visits >= VISIT_LIMIT || OwnershipStats::get()->playouts.load(std::memory_order_relaxed) >= VISIT_LIMIT;
+}
+
+namespace {
+
+// Result of one simulation from Black's view: 1 for a win, 0.5 for a tie, plus 0.05 x score.
+double black_result(float s) { return 0.05 * s + (s > 0 ? 1.0 : s == 0 ? 0.5 : 0.0); }
+
+}  // namespace
+
+int Search::feature_child_limit(int visits) {
+    if (visits <= 0) return 2;
+    return std::max(2, static_cast<int>(3.0 * (std::log(static_cast<double>(visits)) - 3.0) + 2.0));
+}
+
+SearchNode* Search::select_child(SearchNode& node, int color) {
+    SpinGuard node_guard(node.lock);
+    SearchNode* best = nullptr;
+    float best_value = -1000.0f;
+    if (use_network) {
+        int sum = 0;
+        float p0 = 0.0f;
+        bool have_first = false;
+        for (SearchNode* child = node.first_child; child != nullptr; child = child->next_sibling) {
+            SpinGuard guard(child->lock);
+            if (!child->valid) continue;
+            sum += child->visits;
+            if (!have_first) {
+                p0 = child->prior;
+                have_first = true;
+            }
+        }
+        const float root_n = std::sqrt(static_cast<float>(1 + sum));
+        for (SearchNode* child = node.first_child; child != nullptr; child = child->next_sibling) {
+            SpinGuard guard(child->lock);
+            if (!child->valid) continue;
+            if (child->prior * 5.0f < p0) break;
+            const int v = child->visits;
+            const float value = v > 0 ? child->winrate(color) + 2.0f * child->prior * root_n / (1 + v)
+                                      : 1.0f + 2.0f * child->prior * root_n;
+            if (value > best_value) {
+                best_value = value;
+                best = child;
+            }
+        }
+        return best;
+    }
+    const int k = feature_child_limit(node.visits);
+    int considered = 0;
+    for (SearchNode* child = node.first_child; child != nullptr && considered < k; child = child->next_sibling) {
+        SpinGuard guard(child->lock);
+        if (!child->valid) continue;
+        considered++;
+        const float r = static_cast<float>(child->amaf_wins / child->amaf_visits);
+        const int v = child->visits;
+        float value;
+        if (v > 0) {
+            float beta = static_cast<float>(1.0 - std::log(1.0 + v) / 11.0);
+            if (beta < 0.0f) beta = 0.0f;
+            value = beta * (r + std::sqrt(0.005f * child->prior / v)) + (1.0f - beta) * child->winrate(color);
+        } else {
+            value = r + std::sqrt(0.005f * child->prior);
+        }
+        if (value > best_value) {
+            best_value = value;
+            best = child;
+        }
+    }
+    return best;
+}
+
+PlayoutResult Search::simulate(SuperkoPosition& pos, SearchNode& node) {
+    const uint64_t h = pos.hash;
+    const int c = pos.to_move;
+    PlayoutResult result;
+    result.clear();
+    TranspositionTable& table = TranspositionTable::get();
+    table.probe(h, node);
+
+    bool descend = true;
+    bool has_children;
+    int visits;
+    {
+        SpinGuard guard(node.lock);
+        has_children = node.first_child != nullptr;
+        visits = node.visits;
+    }
+    if (!has_children) {
+        descend = false;
+        if (visits <= node.expand_threshold || node_count.load() >= MAX_TREE_NODES) {
+            run_playout(result, pos, true);
+        } else {
+            node_count += node.expand(pos, use_network, false);
+            {
+                SpinGuard guard(node.lock);
+                has_children = node.first_child != nullptr;
+            }
+            if (has_children) {
+                descend = true;
+            } else if (node_count.load() >= MAX_TREE_NODES) {
+                run_playout(result, pos, true);
+            } else {
+                // Two consecutive passes: the game is over, score it as it stands.
+                const int size = pos.get_board_size();
+                result.done = true;
+                result.score = pos.area_score(pos.komi + pos.handicap);
+                result.normalized_score = result.score / (size * size);
+            }
+        }
+    }
+
+    if (descend) {
+        SearchNode* child = select_child(node, c);
+        if (child == nullptr) {
+            run_playout(result, pos, true);
+        } else if (child->move == PASS) {
+            pos.play_pass();
+            result = simulate(pos, *child);
+        } else {
+            pos.play_move(c, child->move);
+            if (pos.repeats_earlier_arrangement()) {
+                {
+                    SpinGuard guard(child->lock);
+                    child->valid = false;
+                }
+                run_playout(result, pos, true);  // counted for this node, not for the child
+            } else {
+                result = simulate(pos, *child);
+            }
+        }
+
+        // All-moves-as-first: every child whose point c played first in the playout.
+        const float s = result.normalized_score;
+        const bool c_won = c == BLACK ? s > 0 : s < 0;
+        const double amaf_gain = s == 0 ? 0.5 : c_won ? 1.0 + 0.05 * std::fabs(s) : 0.0;
+        SpinGuard guard(node.lock);
+        for (SearchNode* ch = node.first_child; ch != nullptr; ch = ch->next_sibling) {
+            if (ch->move == PASS || !result.played[c].test(ch->move)) continue;
+            SpinGuard child_guard(ch->lock);
+            ch->amaf_visits += 1;
+            ch->amaf_wins += amaf_gain;
+        }
+    }
+
+    const float s = result.normalized_score;
+    const bool mover_won = c == BLACK ? s < 0 : s > 0;  // the player who moved into this node
+    double black_wins;
+    {
+        SpinGuard guard(node.lock);
+        node.visits += 1;
+        node.amaf_visits += 1;
+        node.black_wins += black_result(s);
+        if (mover_won) node.amaf_wins += 1.0 + 0.05 * std::fabs(s);
+        black_wins = node.black_wins;
+        visits = node.visits;
+    }
+    table.store(h, black_wins, visits);
+    return result;
+}
+
+void Search::prune_superko_root_moves() {
+    const int c = game->to_move;
+    SpinGuard guard(root.lock);
+    SearchNode** link = &root.first_child;
+    while (*link != nullptr) {
+        SearchNode* child = *link;
+        bool repeats = false;
+        if (child->move != PASS) {
+            SuperkoPosition pos = *game;
+            pos.play_move(c, child->move);
+            repeats = pos.repeats_earlier_arrangement();
+        }
+        if (repeats) {
+            *link = child->next_sibling;
+            delete child;
+        } else {
+            link = &child->next_sibling;
+        }
+    }
+}
+
+template <class StopTest>
+void Search::run_threads(StopTest stop) {
+    // The process-wide tables are created here, single-threaded, if start-up has not done so;
+    // their lazy creation takes no lock.
+    TranspositionTable::get();
+    OwnershipStats::get();
+    Matcher::get();
+    if (use_network) {
+        NeuralNet::get();
+    } else {
+        FeatureWeights::get();
+    }
+    running = true;
+    boost::thread_group workers;
+    for (int i = 1; i < cfg_num_threads; i++) {
+        try {
+            workers.create_thread(UCTWorker(*game, *this, root));
+        } catch (const boost::thread_resource_error&) {
+            log_printf("Could only start %d threads.\n", i);
+            break;
+        }
+    }
+    for (;;) {
+        SuperkoPosition pos = *game;
+        simulate(pos, root);
+        if (stop()) break;
+    }
+    running = false;
+    workers.join_all();
+}
+
+namespace {
+
+struct ChildStats {
+    SearchNode* node = nullptr;
+    int visits = 0;
+    float winrate = 0.0f;
+};
+
+// The first two children of the (sorted) root with their statistics, read under the locks.
+void first_two(SearchNode& root, int color, ChildStats out[2]) {
+    SpinGuard guard(root.lock);
+    SearchNode* child = root.first_child;
+    for (int i = 0; i < 2 && child != nullptr; i++, child = child->next_sibling) {
+        SpinGuard child_guard(child->lock);
+        out[i].node = child;
+        out[i].visits = child->visits;
+        out[i].winrate = child->visits > 0 ? child->winrate(color) : 0.0f;
+    }
+}
+
+bool has_children(SearchNode& node) {
+    SpinGuard guard(node.lock);
+    return node.first_child != nullptr;
+}
+
+}  // namespace
+
+int Search::think(int color, int flags) {
+    game->to_move = color;
+    const TimeStamp t0;
+    const int size = game->get_board_size();
+    game->clock.moves_left = size * size / 5;
+    const int budget = game->clock.move_budget(color);
+    status_printf("Thinking at most %.1f seconds...", budget * 0.01);
+
+    if (game->handicap == 0) {
+        int move;
+        if (opening_table_move(*game, &move)) return move;
+    }
+
+    game->clock.turn_start[color] = TimeStamp();
+    OwnershipStats::get()->reset();
+
+    float mean_score = 0.0f;
+    const float estimate = playout_estimate(*game, 64, &mean_score);
+    log_printf("MC winrate=%f score=", estimate);
+    if (mean_score > 0) {
+        log_printf("B+%3.1f\n", mean_score);
+    } else {
+        log_printf("W+%3.1f\n", -mean_score);
+    }
+
+    node_count += root.expand(*game, use_network, true);
+    prune_superko_root_moves();
+
+    bool single_simulation = false;
+    if (use_network && game->last_move != PASS && root.first_child != nullptr) {
+        SearchNode* first = root.first_child;
+        SearchNode* second = first->next_sibling;
+        single_simulation = second == nullptr || first->prior > 5.0f * second->prior;
+    }
+
+    int last_report = 0;
+    run_threads([&]() {
+        const int elapsed = TimeStamp::diff_centiseconds(t0, TimeStamp());
+        if (elapsed - last_report > 250) {
+            dump_analysis();
+            last_report = elapsed;
+        }
+        if (single_simulation) return true;
+        if (elapsed >= budget) return true;
+        if (saturated()) return true;
+        if (elapsed <= budget / 2) return false;
+        if (!has_children(root)) return false;
+        root.sort_children(game->to_move);
+        ChildStats best[2];
+        first_two(root, game->to_move, best);
+        if (best[0].visits == 0) return false;
+        if (best[1].node == nullptr || best[1].visits == 0) return true;
+        const double w1 = best[0].winrate, w2 = best[1].winrate;
+        const double low = w1 - 3.0 * std::sqrt(0.25 / best[0].visits);
+        const double high = w2 + 3.0 * std::sqrt(0.25 / best[1].visits);
+        if (low > high) {
+            log_printf("Allowing early exit: low: %f%% > high: %f%%\n", low * 100.0, high * 100.0);
+            return true;
+        }
+        if (w1 > 0.95 || w1 < 0.1) {
+            log_printf("Allowing early exit: score: %f%%\n", w1 * 100.0);
+            return true;
+        }
+        return false;
+    });
+
+    if (root.first_child == nullptr) return PASS;
+    game->clock.charge_move(color);
+
+    log_printf("\n");
+    dump_stats(*game, root);
+    const int e = TimeStamp::diff_centiseconds(t0, TimeStamp());
+    if (e != 0) {
+        // In 64 bits: visits x 100 overflows an int after about 21 million visits.
+        const int vps = static_cast<int>(static_cast<int64_t>(root.visits) * 100 / (e + 1));
+        log_printf("\n%d visits, %d nodes, %d vps\n\n", root.visits, node_count.load(), vps);
+        status_printf("%d visits, %d nodes, %d vps", root.visits, node_count.load(), vps);
+    }
+
+    const int move = choose_move(color, flags);
+    status_printf("Best move: %s", game->move_to_text(move).c_str());
+    return move;
+}
+
+int Search::choose_move(int color, int flags) {
+    root.sort_children(color);
+    SearchNode* best = root.first_child;
+    if (best == nullptr) return PASS;
+    if (best->visits == 0) return best->move;
+
+    auto opponent_leads = [&]() {
+        const float score = final_area_score(*game);
+        return color == WHITE ? score > 0 : score < 0;
+    };
+    auto first_non_pass = [&]() -> SearchNode* {
+        for (SearchNode* child = root.first_child; child != nullptr; child = child->next_sibling) {
+            if (child->move != PASS) return child;
+        }
+        return nullptr;
+    };
+    auto rate_of = [&](SearchNode* n) { return n->visits > 0 ? n->winrate(color) : 1.0f; };
+
+    float w = best->winrate(color);
+    last_winrate = w;
+    int chosen = best->move;
+    bool pass_check = false;
+
+    if (flags & AVOID_PASS) {
+        if (chosen == PASS) {
+            SearchNode* alt = first_non_pass();
+            if (alt == nullptr) {
+                log_printf("Pass is the only acceptable move.\n");
+                return PASS;
+            }
+            log_printf("Preferring not to pass.\n");
+            chosen = alt->move;
+            w = rate_of(alt);
+        }
+    } else if (game->last_move == PASS) {
+        SearchNode* pass_child = root.find_pass_child();
+        if (pass_child != nullptr && pass_child->visits > 100) {
+            const float pw = pass_child->winrate(color);
+            if (pw > 0.9f && w - pw < 0.05f) {
+                log_printf("Preferring to pass since it's %5.2f%% compared to %5.2f%%.\n", pw * 100.0f, w * 100.0f);
+                pass_check = true;
+            } else {
+                pass_check = chosen == PASS;
+            }
+        } else if (opponent_leads()) {
+            log_printf("Passing loses, I'll play on\n");
+            pass_check = chosen == PASS;
+        } else {
+            log_printf("Passing wins, I'll pass out\n");
+            pass_check = true;
+        }
+    } else {
+        pass_check = chosen == PASS;
+    }
+
+    if (pass_check) {
+        if (!opponent_leads()) {
+            log_printf("Passing wins :-)\n");
+            return PASS;
+        }
+        log_printf("Passing loses :-(\n");
+        SearchNode* alt = first_non_pass();
+        if (alt == nullptr) {
+            log_printf("No alternative to passing.\n");
+            return PASS;
+        }
+        log_printf("Avoiding pass because it loses.\n");
+        chosen = alt->move;
+        w = rate_of(alt);
+    }
+
+    const int size = game->get_board_size();
+    if (w < 0.1f && best->visits > 90 && game->move_number > static_cast<uint64_t>(size * size / 3)) {
+        log_printf("Score looks bad. Resigning.\n");
+        return RESIGN;
+    }
+    return chosen;
+}
+
+void Search::ponder() {
+    OwnershipStats::get()->reset();
+    playout_estimate(*game, 64, nullptr);
+    int since_check = 0;
+    bool full = false;
+    run_threads([&]() {
+        // Past the visit limit only the input is polled, without simulating.
+        while (true) {
+            if (input_pending()) return true;
+            if (++since_check >= 1024) {
+                since_check = 0;
+                full = saturated();
+            }
+            if (!full) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    log_printf("\n");
+    dump_stats(*game, root);
+    log_printf("\n%d visits, %d nodes\n\n", root.visits, node_count.load());
+}
+
+std::string Search::pv_text(Game& g, SearchNode& node) {
+    if (!has_children(node)) return "";
+    node.sort_children(g.to_move);
+    SearchNode* best;
+    {
+        SpinGuard guard(node.lock);
+        best = node.first_child;
+    }
+    if (!has_children(*best)) return "";
+    std::string text = g.move_to_text(best->move) + " ";
+    g.play_move(g.to_move, best->move);
+    return text + pv_text(g, *best);
+}
+
+void Search::dump_analysis() {
+    Game copy = *game;
+    const int c = copy.to_move;
+    const std::string pv = pv_text(copy, root);
+    int visits;
+    float w;
+    {
+        SpinGuard guard(root.lock);
+        visits = root.visits;
+        w = visits > 0 ? root.winrate(c) * 100.0f : 0.0f;
+    }
+    if (!(w >= 0.0f)) w = 0.0f;  // also a rate that is not a number
+    if (w > 100.0f) w = 100.0f;
+    log_printf("Nodes: %d, Win: %5.2f%%, PV: %s\n", visits, w, pv.c_str());
+    status_printf("Nodes: %d, Win: %5.2f%%, PV: %s", visits, w, pv.c_str());
+}
+
+void Search::dump_stats(Game& g, SearchNode& node) {
+    const int c = g.to_move;
+    if (!has_children(node)) return;
+    node.sort_children(c);
+    SearchNode* first = node.first_child;
+    if (first->visits == 0) return;
+    int listed = 0;
+    for (SearchNode* child = first; child != nullptr && listed < 6; child = child->next_sibling, listed++) {
+        const bool visited = child->visits > 0;
+        const std::string text = g.move_to_text(child->move);
+        log_printf("%4s -> %7d (U: %5.2f%%) (R: %5.2f%%: %7d) (N: %4.1f%%) PV: %s ", text.c_str(), child->visits,
+                   visited ? child->winrate(c) * 100.0f : 0.0f,
+                   visited ? child->amaf_wins / child->amaf_visits * 100.0 : 0.0, child->amaf_visits,
+                   child->prior * 100.0f, text.c_str());
+        Game copy = g;
+        copy.play_move(copy.to_move, child->move);
+        log_printf("%s", pv_text(copy, *child).c_str());
+        log_printf("\n");
+    }
+    log_printf("====================================\n%d visits, score %5.2f%% (from %5.2f%%) PV: ", first->visits,
+               first->winrate(c) * 100.0f, node.winrate(c) * 100.0f);
+    Game copy = g;
+    log_printf("%s", pv_text(copy, node).c_str());
+    log_printf("\n");
+}

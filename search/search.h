@@ -1,0 +1,83 @@
+// One move decision (think) or pondering spell (ponder) on the game: the tree, its simulations,
+// the worker threads, the stop rules, the pass and resign rules and the log output.
+//
+// Threads: think and ponder run on the command thread and start cfg_num_threads - 1 UCTWorker
+// threads on the same tree, joined before they return.  Locks as in search_node.h: the table's
+// before a node's, a parent's before a child's.  The game is only read while workers run.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "evaluation/playout.h"
+#include "rules/game.h"
+#include "search/search_node.h"
+
+class Search {
+public:
+    // Bit 0 of think's flags: avoid passing ("kgs-genmove_cleanup", handicap placement, tools).
+    static constexpr int AVOID_PASS = 1;
+    // Past this many nodes the tree stops growing and leaves are only played out.
+    static constexpr int MAX_TREE_NODES = 10000000;
+    // Simulations stop once the root has this many visits (or the ownership statistics this many
+    // playouts), so that no visit count can overflow during an endless ponder or a 31-day budget.
+    static constexpr int VISIT_LIMIT = (1 << 30) - (1 << 16);
+
+    explicit Search(Game& game);
+    ~Search();
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+
+    // Chooses a move for color: a vertex, PASS or RESIGN.  Makes color the side to move of the
+    // game, charges its clock (except for opening-table replies), logs the statistics.  The
+    // caller plays the move.
+    int think(int color, int flags = 0);
+
+    // Searches the game's position for its side to move until input waits on standard input.
+    void ponder();
+
+    // One simulation from node, playing on pos (the caller's private copy of node's position).
+    PlayoutResult simulate(SuperkoPosition& pos, SearchNode& node);
+
+    // The child a simulation from node descends into for color (the side to move there): with
+    // network priors the best of prior-weighted win rate and exploration among the children whose
+    // prior is at least a fifth of the first's; with feature priors the best blend of
+    // all-moves-as-first and win rate among the first feature_child_limit valid children.
+    // nullptr when no child is valid.  Takes node's lock, and each child's inside it.
+    SearchNode* select_child(SearchNode& node, int color);
+    // How many valid children feature-prior selection looks at, for a node's visits: 2, growing
+    // with the logarithm of the visits (3 from 29, 4 from 40, 8 from 149, 16 from 2136).
+    static int feature_child_limit(int visits);
+
+    // The progress line: root visits, win rate, principal variation.
+    void dump_analysis();
+    // The table of the best six root moves with their variations and the summary line.
+    void dump_stats(Game& game, SearchNode& root);
+    // The principal variation from node: the texts of the first-ranked children that have been
+    // expanded, each followed by a blank; plays them on game (pass a copy).
+    std::string pv_text(Game& game, SearchNode& node);
+
+    // The pass and resign rules on the sorted root (after the workers have ended).
+    int choose_move(int color, int flags);
+
+    // True once the root's visits or the playout count reach VISIT_LIMIT.
+    bool saturated();
+
+    Game* const game;  // not owned; only read while workers run
+    SearchNode root;   // move PASS, prior 0, threshold 1; children owned
+    // Nodes created by expansions during this search; added to by every simulating thread.
+    std::atomic<int> node_count{0};
+    // Win rate of the best root child for the searching colour; set by think, main thread only.
+    float last_winrate = 0.0f;
+    // Set while the search runs: written only by the command thread (set before the workers
+    // start, cleared before they are joined), read by each worker after each simulation.
+    std::atomic<bool> running{false};
+    // Network priors (19x19 only); fixed at construction.
+    const bool use_network;
+
+private:
+    // Starts the workers, then simulates on this thread until `stop` says so; joins them.
+    template <class StopTest>
+    void run_threads(StopTest stop);
+    void prune_superko_root_moves();
+};

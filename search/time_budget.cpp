@@ -1,0 +1,57 @@
+// The move budget and the clock charge of the game clock, which belong to the move decision.
+#include <algorithm>
+#include <cstdint>
+
+#include "rules/clock.h"
+
+// Computed in 64 bits, so that any values the time commands accept give a sound budget; a
+// moves-left estimate of 0 (2x2 boards) counts as 1.  The result is never negative and never
+// more than a non-negative remaining time; byo-yomi time with neither stones nor periods means
+// no limit (31 days, not clamped).
+int GameClock::move_budget(int colour) const {
+    const int64_t r = remaining[colour];
+    const int64_t byo = byo_time;
+    const int64_t st = byo_stones;
+    const int64_t pl = periods_left[colour];
+    const int64_t ml = std::max(moves_left, 1);
+    int64_t budget;
+    if (byo == 0) {
+        budget = (r - 200) / ml;
+    } else if (st == 0 && byo_periods == 0) {
+        return 267840000;
+    } else if (in_byo[colour]) {
+        // Canadian: divided by the stones of a full period, not the stones left.
+        budget = st > 0 ? (r - 200) / st : byo + (byo * (pl - 1) - 200) / ml - 200;
+    } else if (st > 0) {
+        const int64_t a = byo / st;
+        budget = a + (a + r - 200) / ml - 200;
+    } else {
+        budget = byo + (byo * (pl - 1) + r - 200) / ml - 200;
+    }
+    budget = std::min(std::max<int64_t>(budget, 0), std::max<int64_t>(r, 0));
+    return static_cast<int>(budget);
+}
+
+// A Canadian period starts afresh once its stones are played; a Japanese move costs at most one
+// period however long it took; running out of main time enters byo-yomi with a full period
+// (the overrun is not carried over).
+void GameClock::charge_move(int colour) {
+    const int elapsed = TimeStamp::diff_centiseconds(turn_start[colour], TimeStamp());
+    remaining[colour] -= elapsed;
+    if (in_byo[colour]) {
+        if (byo_stones > 0) {
+            if (--stones_left[colour] <= 0) {
+                stones_left[colour] = byo_stones;
+                remaining[colour] = byo_time;
+            }
+        } else {
+            if (byo_periods > 0 && elapsed > byo_time) periods_left[colour] -= 1;
+            if (byo_periods > 0) remaining[colour] = byo_time;
+        }
+    } else if (remaining[colour] <= 0) {
+        remaining[colour] = byo_time;
+        stones_left[colour] = byo_stones;
+        periods_left[colour] = byo_periods;
+        in_byo[colour] = true;
+    }
+}

@@ -1,0 +1,26 @@
+// Worker threads: simulate until the search clears its running flag.
+#include "search/uct_worker.h"
+
+#include <chrono>
+#include <thread>
+
+#include "search/search.h"
+
+void UCTWorker::operator()() {
+    int since_check = 0;
+    bool saturated = false;
+    do {
+        // The visit limit is looked at now and then, not per simulation, to keep the root's lock
+        // out of the loop; the headroom below INT_MAX covers the simulations in between.
+        if (++since_check >= 1024) {
+            since_check = 0;
+            saturated = search_->saturated();
+        }
+        if (saturated) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        SuperkoPosition pos = *game_;
+        search_->simulate(pos, *root_);
+    } while (search_->running.load());
+}
