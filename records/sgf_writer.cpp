@@ -1,0 +1,82 @@
+// The SGF writer and the SGF point text of a vertex.
+
+#include "records/sgf_writer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "evaluation/dead_stones.h"
+#include "rules/board.h"
+
+namespace {
+
+// Plain decimal with up to nine significant digits and no trailing zeros: 7.5, 0.5, 12, 361.
+std::string number_text(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+}  // namespace
+
+std::string Board::move_to_sgf(int vertex) const {
+    if (vertex == PASS || vertex == RESIGN) {
+        return board_size <= 19 ? "tt" : "";
+    }
+    const int w = board_size + 2;
+    if (vertex < 0 || vertex >= w * w) {
+        return "error";
+    }
+    std::string text;
+    text.push_back(static_cast<char>('a' + vertex % w - 1));
+    text.push_back(static_cast<char>('a' + board_size - vertex / w));
+    return text;
+}
+
+std::string sgf_from_game(const Game& game) {
+    std::string text = "(;GM[1]FF[4]RU[Chinese]";
+    text += "SZ[" + std::to_string(game.board_size) + "]";
+    text += "KM[" + number_text(game.komi) + "]";
+    text += "PB[Norvu 0.6.2]";
+    text += "PW[Human]";
+
+    const float score = final_area_score(game);
+    if (score > 0.0f) {
+        text += "RE[B+" + number_text(score) + "]";
+    } else {
+        text += "RE[W+" + number_text(std::fabs(score)) + "]";
+    }
+
+    // The start position's black stones, column by column from the left, each column from
+    // the bottom up.  White stones of the start position are not written.
+    const SuperkoPosition& start = game.history.empty() ? game : game.history.front();
+    std::string stones;
+    int count = 0;
+    for (int x = 0; x < start.board_size; ++x) {
+        for (int y = 0; y < start.board_size; ++y) {
+            const int vertex = start.xy_to_vertex(x, y);
+            if (start.squares[vertex] == BLACK) {
+                stones += "[" + start.move_to_sgf(vertex) + "]";
+                ++count;
+            }
+        }
+    }
+    if (count > 0) {
+        text += "HA[" + std::to_string(count) + "]AB" + stones;
+    }
+    text += "\n";
+
+    // Every history entry after the start; the colour of a move is the one that is not to
+    // move after it.
+    for (std::size_t k = 1; k < game.history.size(); ++k) {
+        const SuperkoPosition& after = game.history[k];
+        text += after.to_move == WHITE ? ";B[" : ";W[";
+        text += after.move_to_sgf(after.last_move);
+        text += "]";
+        if (k % 10 == 0) {
+            text += "\n";
+        }
+    }
+    text += ")";
+    return text;
+}

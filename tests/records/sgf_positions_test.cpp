@@ -1,0 +1,423 @@
+// Positions of the nodes, SGF point texts, errors, and games taken from a tree.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "records/sgf_collection.h"
+#include "records/sgf_node.h"
+#include "tests/records/records_test_util.h"
+
+namespace {
+
+std::string stones_of(const Position& p, int colour) {
+    std::vector<std::string> points;
+    for (int v = 0; v < p.num_vertices; ++v) {
+        if (p.squares[v] == colour) {
+            points.push_back(p.move_to_text(v));
+        }
+    }
+    std::sort(points.begin(), points.end());
+    std::string text;
+    for (const std::string& point : points) {
+        text += (text.empty() ? "" : " ") + point;
+    }
+    return text;
+}
+
+const SgfNode& last_mainline_node(const SgfNode& root) {
+    const SgfNode* node = &root;
+    while (!node->children.empty()) {
+        node = &node->children.front();
+    }
+    return *node;
+}
+
+std::string load_error(const std::string& text) {
+    SgfNode root;
+    try {
+        root.load_from_string(text);
+    } catch (const SgfError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(SgfPositions, SetupMovesAndErrors) {
+    struct Case {
+        std::string text;
+        std::string error;  // empty: loads
+        // The last main-line node:
+        int size = 0;
+        float komi = 0.0f;
+        int to_move = BLACK;
+        int move_number = 0;
+        std::string black = "", white = "";
+        int black_prisoners = 0, white_prisoners = 0;
+        std::string ko = "";  // move text of the ko point, or "" to leave it unchecked
+    };
+    const std::vector<Case> cases = {
+        {"", "", 25, 7.5f, BLACK, 0, "", "", 0, 0, ""},
+        {"KM[6.5]", "", 25, 6.5f, BLACK, 0, "", "", 0, 0, ""},
+        {"SZ[9]", "", 9, 7.5f, BLACK, 0, "", "", 0, 0, ""},
+        {"KM[5.5]SZ[9]", "", 9, 5.5f, BLACK, 0, "", "", 0, 0, ""},
+        {"SZ[19:19]", "", 19, 7.5f, BLACK, 0, "", "", 0, 0, ""},
+        {"SZ[ 13]KM[abc]", "", 13, 0.0f, BLACK, 0, "", "", 0, 0, ""},
+        {"SZ[2]KM[-3]", "", 2, -3.0f, BLACK, 0, "", "", 0, 0, ""},
+        {"GM[1]SZ[25]", "", 25, 7.5f, BLACK, 0, "", "", 0, 0, ""},
+        {"SZ[26]", "Board size not supported."},
+        {"SZ[1]", "Board size not supported."},
+        {"SZ[0]", "Board size not supported."},
+        {"SZ[-19]", "Board size not supported."},
+        {"SZ[abc]", "Board size not supported."},
+        {"SZ[]", "Board size not supported."},
+        {"SZ[99999999999999999999]", "Board size not supported."},
+        {"GM[2]SZ[19]", "SGF Game is not a Go game"},
+        {"GM[]", "SGF Game is not a Go game"},
+        {"GM[1]GM[2]SZ[9]", "", 9, 7.5f, BLACK, 0, "", "", 0, 0, ""},
+        // Point texts: column then row from the top; "tt" is a pass up to 19x19.
+        {"SZ[19];B[dp]", "", 19, 7.5f, WHITE, 1, "d4", "", 0, 0, ""},
+        {"SZ[19];B[aa];W[sa]", "", 19, 7.5f, BLACK, 2, "a19", "t19", 0, 0, ""},
+        {"SZ[19];B[tt]", "", 19, 7.5f, WHITE, 1, "", "", 0, 0, ""},
+        {"SZ[19];B[]", "", 19, 7.5f, WHITE, 1, "", "", 0, 0, ""},
+        {"SZ[21];B[tt]", "", 21, 7.5f, WHITE, 1, "u2", "", 0, 0, ""},
+        {"SZ[21];B[]", "", 21, 7.5f, WHITE, 1, "", "", 0, 0, ""},
+        {"SZ[25];B[yy]", "", 25, 7.5f, WHITE, 1, "z1", "", 0, 0, ""},
+        {"SZ[19];B[a]", "Illegal SGF move"},
+        {"SZ[19];B[zz]", "Illegal SGF move"},
+        {"SZ[19];B[ta]", "Illegal SGF move"},
+        {"SZ[19];B[aA]", "Illegal SGF move"},
+        {"SZ[9];B[ja]", "Illegal SGF move"},
+        {"SZ[9];B[a1]", "Illegal SGF move"},
+        {"SZ[9]AB[zz]", "Illegal SGF move"},
+        {"SZ[19];B[dpq]", "", 19, 7.5f, WHITE, 1, "d4", "", 0, 0, ""},
+        // Setup stones are played as moves and hand over the turn.
+        {"SZ[19]AB[dd][pp]", "", 19, 7.5f, WHITE, 2, "d16 q4", "", 0, 0, ""},
+        {"SZ[19]AB[dd]AW[pp]", "", 19, 7.5f, BLACK, 2, "d16", "q4", 0, 0, ""},
+        {"SZ[19]AW[pp]AB[dd]", "", 19, 7.5f, BLACK, 2, "d16", "q4", 0, 0, ""},
+        {"SZ[19]AB[dd]PL[B]", "", 19, 7.5f, BLACK, 1, "d16", "", 0, 0, ""},
+        {"SZ[19]PL[W]", "", 19, 7.5f, WHITE, 0, "", "", 0, 0, ""},
+        {"SZ[19]AB[dd]PL[x]", "", 19, 7.5f, WHITE, 1, "d16", "", 0, 0, ""},
+        {"SZ[9]AB[]", "", 9, 7.5f, WHITE, 1, "", "", 0, 0, ""},
+        {"AB[aa]SZ[9]", "", 9, 7.5f, WHITE, 1, "a9", "", 0, 0, ""},
+        {"SZ[19]AB[dd];AW[dd]", "Illegal move"},
+        {"SZ[19]AB[dd][dd]", "Illegal move"},
+        {"SZ[19]AB[dd]AW[dd]", "Illegal move"},
+        {"SZ[19];B[dd];W[dd]", "Illegal move"},
+        // A node is read for its parent's side to move only.
+        {"SZ[9];B[aa];B[bb]", "", 9, 7.5f, WHITE, 1, "a9", "", 0, 0, ""},
+        {"SZ[9];B[aa];B[bb];W[cc]", "", 9, 7.5f, BLACK, 2, "a9", "c7", 0, 0, ""},
+        {"SZ[9];W[aa]", "", 9, 7.5f, BLACK, 0, "", "", 0, 0, ""},
+        {"SZ[9];B[aa]W[bb]", "", 9, 7.5f, WHITE, 1, "a9", "", 0, 0, ""},
+        {"SZ[9];B[aa]B[bb]", "", 9, 7.5f, WHITE, 1, "a9", "", 0, 0, ""},
+        // SZ or KM below the root start that node from an empty board.
+        {"SZ[9];B[aa];SZ[13]", "", 13, 7.5f, BLACK, 0, "", "", 0, 0, ""},
+        {"SZ[9];B[aa];KM[0.5];W[bb]", "", 9, 0.5f, BLACK, 0, "", "", 0, 0, ""},
+        {"SZ[9];B[aa];KM[0.5];B[bb]", "", 9, 0.5f, WHITE, 1, "b8", "", 0, 0, ""},
+        // Captures, suicide and ko.
+        {"SZ[9];B[ba];W[aa];B[ab]", "", 9, 7.5f, WHITE, 3, "a8 b9", "", 1, 0, ""},
+        {"SZ[9]AB[ba][ab]PL[W];W[aa]", "", 9, 7.5f, BLACK, 3, "a8 b9", "", 0, 0, ""},
+        {"SZ[9]AB[ba][ab][bc]AW[ca][db][cc][bb]PL[B];B[cb]", "", 9, 7.5f, WHITE, 8,
+         "a8 b7 b9 c8", "c7 c9 d8", 1, 0, "b8"},
+        {"SZ[9]AB[ba][ab][bc]AW[ca][db][cc][bb]PL[B];B[cb];W[bb]", "", 9, 7.5f, BLACK, 9,
+         "a8 b7 b9", "b8 c7 c9 d8", 1, 1, "c8"},
+        {"SZ[2];B[aa];W[bb];B[ab];W[ba]", "", 2, 7.5f, BLACK, 4, "", "b1 b2", 0, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SgfNode root;
+        std::string error;
+        try {
+            root.load_from_string(c.text);
+        } catch (const SgfError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        if (!c.error.empty()) {
+            continue;
+        }
+        const SgfNode& node = last_mainline_node(root);
+        EXPECT_EQ(node.board_size, c.size);
+        EXPECT_FLOAT_EQ(node.komi, c.komi);
+        EXPECT_EQ(node.to_move, c.to_move);
+        EXPECT_EQ(node.move_number, static_cast<unsigned>(c.move_number));
+        EXPECT_EQ(node.hash_history.size(), node.move_number + 1);
+        EXPECT_EQ(stones_of(node, BLACK), c.black);
+        EXPECT_EQ(stones_of(node, WHITE), c.white);
+        EXPECT_EQ(node.prisoners[BLACK], c.black_prisoners);
+        EXPECT_EQ(node.prisoners[WHITE], c.white_prisoners);
+        if (!c.ko.empty()) {
+            EXPECT_EQ(node.move_to_text(node.ko_point), c.ko);
+        }
+    }
+}
+
+TEST(SgfPositions, PointTextsAndMoves) {
+    SgfNode root;
+    root.load_from_string("SZ[19];B[dp]C[x];W[]");
+    EXPECT_EQ(root.sgf_to_vertex("dp"), root.xy_to_vertex(3, 3));
+    EXPECT_EQ(root.sgf_to_vertex("aa"), root.xy_to_vertex(0, 18));
+    EXPECT_EQ(root.sgf_to_vertex("sa"), root.xy_to_vertex(18, 18));
+    EXPECT_EQ(root.sgf_to_vertex("as"), root.xy_to_vertex(0, 0));
+    EXPECT_EQ(root.sgf_to_vertex("tt"), PASS);
+    EXPECT_EQ(root.sgf_to_vertex(""), PASS);
+    for (const char* bad : {"a", "ta", "at", "zz", "Aa", "-a", "a\xe9", "tu", "ut"}) {
+        EXPECT_THROW(root.sgf_to_vertex(bad), SgfError) << bad;
+    }
+    const SgfNode& first = *root.child(0);
+    EXPECT_EQ(first.get_move(BLACK), root.xy_to_vertex(3, 3));
+    EXPECT_EQ(first.get_move(WHITE), 0);
+    EXPECT_EQ(first.get_move(EMPTY), 0);
+    EXPECT_EQ(first.child(0)->get_move(WHITE), PASS);
+    EXPECT_EQ(root.get_move(BLACK), 0);
+}
+
+// The sample games load, and along every path of every tree each node's board equals an
+// independent replay (flood-fill captures) of the moves from the root.
+class ReferenceBoard {
+public:
+    explicit ReferenceBoard(int size) : size_(size), cells_(size * size, EMPTY) {}
+    void play(int colour, int x, int y) {
+        cells_[y * size_ + x] = colour;
+        for (const auto& [nx, ny] : neighbours(x, y)) {
+            if (cells_[ny * size_ + nx] == !colour && liberties(nx, ny) == 0) {
+                remove(nx, ny);
+            }
+        }
+        if (liberties(x, y) == 0) {
+            remove(x, y);
+        }
+    }
+    int at(int x, int y) const { return cells_[y * size_ + x]; }
+
+private:
+    std::vector<std::pair<int, int>> neighbours(int x, int y) const {
+        std::vector<std::pair<int, int>> n;
+        if (x > 0) n.emplace_back(x - 1, y);
+        if (x + 1 < size_) n.emplace_back(x + 1, y);
+        if (y > 0) n.emplace_back(x, y - 1);
+        if (y + 1 < size_) n.emplace_back(x, y + 1);
+        return n;
+    }
+    std::vector<std::pair<int, int>> group(int x, int y) const {
+        std::vector<std::pair<int, int>> stones{{x, y}};
+        std::vector<bool> seen(cells_.size());
+        seen[y * size_ + x] = true;
+        for (std::size_t i = 0; i < stones.size(); ++i) {
+            for (const auto& [nx, ny] : neighbours(stones[i].first, stones[i].second)) {
+                if (!seen[ny * size_ + nx] && cells_[ny * size_ + nx] == cells_[y * size_ + x]) {
+                    seen[ny * size_ + nx] = true;
+                    stones.emplace_back(nx, ny);
+                }
+            }
+        }
+        return stones;
+    }
+    int liberties(int x, int y) const {
+        std::vector<bool> counted(cells_.size());
+        int count = 0;
+        for (const auto& [sx, sy] : group(x, y)) {
+            for (const auto& [nx, ny] : neighbours(sx, sy)) {
+                if (cells_[ny * size_ + nx] == EMPTY && !counted[ny * size_ + nx]) {
+                    counted[ny * size_ + nx] = true;
+                    ++count;
+                }
+            }
+        }
+        return count;
+    }
+    void remove(int x, int y) {
+        for (const auto& [sx, sy] : group(x, y)) {
+            cells_[sy * size_ + sx] = EMPTY;
+        }
+    }
+    int size_;
+    std::vector<int> cells_;
+};
+
+void expect_same_board(const Position& p, const ReferenceBoard& reference) {
+    for (int y = 0; y < p.board_size; ++y) {
+        for (int x = 0; x < p.board_size; ++x) {
+            ASSERT_EQ(p.squares[p.xy_to_vertex(x, y)], reference.at(x, y)) << p.move_to_text(p.xy_to_vertex(x, y));
+        }
+    }
+}
+
+TEST(SgfPositions, RealGamesMatchAnIndependentReplay) {
+    const std::vector<std::string> games = records_test::sample_games();
+    ASSERT_GE(games.size(), 5u);
+    int nodes_checked = 0;
+    bool saw_capture = false;
+    bool saw_ko = false;
+    bool saw_repetition = false;
+    for (const std::string& path : games) {
+        SCOPED_TRACE(path);
+        auto root = std::make_unique<SgfNode>();
+        ASSERT_NO_THROW(root->load_from_file(path, 0));
+        ASSERT_TRUE(root->board_size == 19 || root->board_size == 9);
+        ASSERT_GT(root->mainline_move_count(), 40);
+        // Depth-first over every node, carrying the reference board of its parent.
+        std::vector<std::pair<const SgfNode*, ReferenceBoard>> work{{root.get(), ReferenceBoard(root->board_size)}};
+        while (!work.empty()) {
+            auto [node, board] = work.back();
+            work.pop_back();
+            ++nodes_checked;
+            expect_same_board(*node, board);
+            saw_capture |= node->prisoners[BLACK] + node->prisoners[WHITE] > 0;
+            saw_ko |= node->ko_point > 0;
+            saw_repetition |= node->repeats_earlier_arrangement();
+            for (const SgfNode& child : node->children) {
+                ReferenceBoard next = board;
+                const int vertex = child.get_move(node->to_move);
+                if (vertex > 0) {
+                    const auto [x, y] = child.vertex_to_xy(vertex);
+                    next.play(node->to_move, x, y);
+                }
+                work.emplace_back(&child, next);
+            }
+        }
+
+        // The whole main line through Game::play_move gives the last node's position.
+        const SgfNode& last = last_mainline_node(*root);
+        Game replay;
+        static_cast<SuperkoPosition&>(replay) = root->position();
+        replay.restart_history();
+        for (const SgfNode* node = root->child(0); node != nullptr; node = node->child(0)) {
+            const int vertex = node->get_move(replay.to_move);
+            if (vertex != 0) {
+                replay.play_move(replay.to_move, vertex);
+            }
+        }
+        const Game game = game_from_sgf(root.get(), -1);
+        for (const SuperkoPosition* p : {static_cast<const SuperkoPosition*>(&replay),
+                                         static_cast<const SuperkoPosition*>(&game)}) {
+            EXPECT_EQ(std::vector<std::uint8_t>(p->squares, p->squares + p->num_vertices),
+                      std::vector<std::uint8_t>(last.squares, last.squares + last.num_vertices));
+            EXPECT_EQ(p->hash, last.hash);
+            EXPECT_EQ(p->ko_hash, last.ko_hash);
+            EXPECT_EQ(p->prisoners[BLACK], last.prisoners[BLACK]);
+            EXPECT_EQ(p->prisoners[WHITE], last.prisoners[WHITE]);
+            EXPECT_EQ(p->to_move, last.to_move);
+            EXPECT_EQ(p->move_number, last.move_number);
+            EXPECT_EQ(p->hash_history, last.hash_history);
+        }
+        EXPECT_EQ(game.history.size(), last.move_number + 1);
+        EXPECT_FLOAT_EQ(game.komi, root->komi);
+    }
+    EXPECT_GT(nodes_checked, 1000);
+    EXPECT_TRUE(saw_capture);
+    EXPECT_TRUE(saw_ko);
+    EXPECT_TRUE(saw_repetition);  // the triple ko repeats whole-board positions
+}
+
+TEST(SgfPositions, GameFromTreeStopsAtTheMoveNumber) {
+    SgfNode root;
+    // Node 2 holds a move of the colour that is not expected there: it is passed over.
+    root.load_from_string("SZ[9]KM[5.5]AB[ee];W[aa];W[bb];B[cc];W[dd];B[ff]");
+    struct Case {
+        int n;
+        int moves;
+        std::string black, white;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, "e5", ""},
+        {1, 1, "e5", "a9"},
+        {2, 1, "e5", "a9"},
+        {3, 2, "c7 e5", "a9"},
+        {4, 3, "c7 e5", "a9 d6"},
+        {5, 4, "c7 e5 f4", "a9 d6"},
+        {99, 4, "c7 e5 f4", "a9 d6"},
+        {-1, 4, "c7 e5 f4", "a9 d6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        const Game game = game_from_sgf(&root, c.n);
+        EXPECT_EQ(game.move_number, static_cast<unsigned>(c.moves));
+        EXPECT_EQ(game.history.size(), static_cast<std::size_t>(c.moves + 1));
+        EXPECT_EQ(stones_of(game, BLACK), c.black);
+        EXPECT_EQ(stones_of(game, WHITE), c.white);
+        EXPECT_FLOAT_EQ(game.komi, 5.5f);
+        EXPECT_EQ(game.board_size, 9);
+        EXPECT_EQ(game.history.front().move_number, 0u);
+    }
+}
+
+// Positions stored in the tree may differ from a replay of the main line on the root's board
+// (a later node may change the size or clear the board).  The replay reads every move on its
+// own board, so such a record fails with the reader's error instead of reaching the board.
+TEST(SgfPositions, GameFromTreeChecksMovesOnItsOwnBoard) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"SZ[19];B[aa];SZ[2];W[aa]", "Illegal move"},
+        {"SZ[9];B[aa];KM[0];W[aa]", "Illegal move"},
+        {"SZ[19];B[aa];SZ[25];W[yy]", "Illegal SGF move"},
+        {"SZ[19];B[aa];AW[cc];W[bb]", ""},  // later setup is ignored by the replay
+    };
+    for (const auto& [text, error] : cases) {
+        SCOPED_TRACE(text);
+        SgfNode root;
+        ASSERT_NO_THROW(root.load_from_string(text));
+        std::string thrown;
+        try {
+            game_from_sgf(&root, -1);
+        } catch (const SgfError& e) {
+            thrown = e.what();
+        }
+        EXPECT_EQ(thrown, error);
+    }
+}
+
+// The tree keeps every parsed node when loading fails; the nodes not reached keep the
+// position of a new node.
+TEST(SgfPositions, FailedLoadLeavesTheTreeParsed) {
+    SgfNode root;
+    EXPECT_EQ(load_error("SZ[9];B[aa];W[aa];B[bb];W[cc]"), "Illegal move");
+    try {
+        root.load_from_string("SZ[9];B[aa];W[aa];B[bb];W[cc]");
+    } catch (const SgfError&) {
+    }
+    EXPECT_EQ(root.mainline_move_count(), 4);
+    EXPECT_EQ(root.board_size, 9);
+    EXPECT_EQ(root.child(0)->board_size, 9);
+    EXPECT_EQ(stones_of(*root.child(0), BLACK), "a9");
+    const SgfNode& unreached = *root.child(0)->child(0)->child(0);
+    EXPECT_EQ(unreached.board_size, 25);
+    EXPECT_EQ(unreached.empty_count, 625);
+    EXPECT_EQ(unreached.get_move(BLACK), unreached.sgf_to_vertex("bb"));
+}
+
+TEST(SgfPositions, LoadingAGameFromAFile) {
+    const std::string path = records_test::write_file(
+        "load.sgf", "(;GM[1]SZ[9]KM[6.5];B[ee];W[cc];B[gg])\n(;SZ[5];B[aa])\n(;GM[3])");
+    SgfNode second;
+    second.load_from_file(path, 1);
+    EXPECT_EQ(second.board_size, 5);
+    SgfNode beyond;
+    beyond.load_from_file(path, 5);
+    EXPECT_EQ(beyond.board_size, 25);
+    EXPECT_TRUE(beyond.properties.empty());
+    SgfNode third;
+    EXPECT_THROW(third.load_from_file(path, 2), SgfError);
+
+    const Game game = load_sgf_game(path, 2);
+    EXPECT_EQ(game.board_size, 9);
+    EXPECT_FLOAT_EQ(game.komi, 6.5f);
+    EXPECT_EQ(game.move_number, 2u);
+    EXPECT_EQ(game.to_move, BLACK);
+    EXPECT_EQ(load_sgf_game(path, 999).move_number, 3u);
+    for (const std::string& bad : {std::string("/nonexistent.sgf"), records_test::write_file("bad.sgf", "(;SZ[30])")}) {
+        try {
+            load_sgf_game(bad, 999);
+            ADD_FAILURE() << bad;
+        } catch (const SgfError& e) {
+            EXPECT_TRUE(std::string(e.what()) == "Error opening file" ||
+                        std::string(e.what()) == "Board size not supported.")
+                << e.what();
+        }
+    }
+}
+
+}  // namespace
