@@ -57,6 +57,24 @@ SuperkoPosition position_from_text(const std::string& diagram, int to_move, floa
     return pos;
 }
 
+SuperkoPosition position_with_stones(int size, std::initializer_list<const char*> black,
+                                     std::initializer_list<const char*> white, int to_move, float komi) {
+    SuperkoPosition pos;
+    pos.init(size, komi);
+    std::string diagram;
+    std::vector<std::string> rows(static_cast<size_t>(size), std::string(static_cast<size_t>(size), '.'));
+    for (int colour = 0; colour < 2; colour++) {
+        for (const char* text : colour == BLACK ? black : white) {
+            const int v = vertex_at(pos, text);
+            if (v <= 0) continue;
+            const auto xy = pos.vertex_to_xy(v);
+            rows[static_cast<size_t>(size - 1 - xy.second)][static_cast<size_t>(xy.first)] = colour == BLACK ? 'X' : 'O';
+        }
+    }
+    for (const std::string& row : rows) diagram += row + "\n";
+    return position_from_text(diagram, to_move, komi);
+}
+
 std::string board_to_text(const Board& board) {
     std::string text;
     const int size = board.board_size;

@@ -12,6 +12,7 @@
 //         . . .
 //     )", WHITE);
 
+#include <initializer_list>
 #include <string>
 
 #include "rules/board.h"
@@ -24,6 +25,12 @@ namespace fixture {
 // so every string of the diagram must have a liberty.  A malformed diagram fails the running
 // test and gives an empty 2x2 position.
 SuperkoPosition position_from_text(const std::string& diagram, int to_move = BLACK, float komi = 7.5f);
+
+// A position of the size with black and white stones at the given move texts (such as
+// "k10"), the side to move and komi; otherwise as position_from_text.
+SuperkoPosition position_with_stones(int size, std::initializer_list<const char*> black,
+                                     std::initializer_list<const char*> white, int to_move = BLACK,
+                                     float komi = 7.5f);
 
 // The diagram of a board: one line per row, top row first, "X", "O" and "." without blanks.
 std::string board_to_text(const Board& board);
