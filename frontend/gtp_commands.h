@@ -1,0 +1,83 @@
+#pragma once
+// The command handlers behind gtp_execute and the pieces they share: argument reading, colour
+// words and the texts built from the board.
+//
+// Every handler gets the game, the line's command id (-1 for none) and the command text: the
+// normalised line without its id, whose first word is the command word itself.  It writes
+// exactly one reply through gtp_printf or gtp_fail_printf, unless the command is one that
+// answers nothing.
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+class Game;
+
+using GtpHandler = void (*)(Game& game, int id, const std::string& text);
+
+// The command text as a stream of white-space-separated items with the command word already
+// read, so the next item is the first argument.
+class GtpArgs {
+public:
+    explicit GtpArgs(const std::string& text) : in_(text) { in_ >> command_; }
+    template <class T>
+    GtpArgs& operator>>(T& value) {
+        in_ >> value;
+        return *this;
+    }
+    // True while every read so far succeeded.
+    bool ok() const { return !in_.fail(); }
+    const std::string& command() const { return command_; }
+
+private:
+    std::istringstream in_;
+    std::string command_;
+};
+
+// BLACK for "b" and "black", WHITE for "w" and "white", -1 for any other word.
+int gtp_colour(const std::string& word);
+
+// Seconds given to a time command as centiseconds, clamped to the range of an int.
+int gtp_centiseconds(long long seconds);
+
+// "W+%3.1f" for scores below -0.1, "B+%3.1f" above 0.1, else "0".
+std::string gtp_score_text(float score);
+
+// Every stone on the board as move text, columns left to right and rows bottom up within a
+// column, separated by single blanks.
+std::string gtp_stone_list(const Game& game);
+
+// Game and play commands.
+void gtp_boardsize(Game& game, int id, const std::string& text);
+void gtp_clear_board(Game& game, int id, const std::string& text);
+void gtp_komi(Game& game, int id, const std::string& text);
+void gtp_play(Game& game, int id, const std::string& text);
+void gtp_genmove(Game& game, int id, const std::string& text);
+void gtp_genmove_cleanup(Game& game, int id, const std::string& text);
+void gtp_undo(Game& game, int id, const std::string& text);
+void gtp_showboard(Game& game, int id, const std::string& text);
+void gtp_mc_score(Game& game, int id, const std::string& text);
+void gtp_final_score(Game& game, int id, const std::string& text);
+void gtp_final_status_list(Game& game, int id, const std::string& text);
+void gtp_time_settings(Game& game, int id, const std::string& text);
+void gtp_time_left(Game& game, int id, const std::string& text);
+void gtp_kgs_time_settings(Game& game, int id, const std::string& text);
+void gtp_fixed_handicap(Game& game, int id, const std::string& text);
+void gtp_place_free_handicap(Game& game, int id, const std::string& text);
+void gtp_set_free_handicap(Game& game, int id, const std::string& text);
+void gtp_loadsgf(Game& game, int id, const std::string& text);
+void gtp_kgs_chat(Game& game, int id, const std::string& text);
+
+// Analysis commands.  "auto", "go" and "bench" answer nothing.
+void gtp_influence(Game& game, int id, const std::string& text);
+void gtp_auto(Game& game, int id, const std::string& text);
+void gtp_go(Game& game, int id, const std::string& text);
+void gtp_bench(Game& game, int id, const std::string& text);
+void gtp_pn(Game& game, int id, const std::string& text);
+void gtp_netbench(Game& game, int id, const std::string& text);
+void gtp_predict(Game& game, int id, const std::string& text);
+
+// The influence map on the log stream, one line per row from the top: "X "/"w "/"x " where
+// the value is positive (black stone, white stone, empty), "b "/"O "/"o " where it is
+// negative, ". " where it is 0.
+void print_influence_map(const Game& game, const std::vector<int>& map);

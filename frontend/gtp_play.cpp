@@ -1,0 +1,239 @@
+// The commands that search, score with the dead-stone estimate or load a game record:
+// move generation with the pondering after it, the final score and status lists, the time
+// left, free handicap placement and "loadsgf".
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "evaluation/dead_stones.h"
+#include "frontend/gtp.h"
+#include "frontend/gtp_commands.h"
+#include "records/sgf_node.h"
+#include "rules/game.h"
+#include "search/config.h"
+#include "search/search.h"
+
+namespace {
+
+void reply_empty(int id) { gtp_printf(id, "%s", ""); }
+
+// Thinks on the opponent's time until the next line is waiting, when pondering is allowed and
+// the game has not just been resigned.
+void ponder_if_allowed(Game& game) {
+    if (!cfg_allow_pondering || game.get_last_move() == RESIGN) {
+        return;
+    }
+    Search search(game);
+    search.ponder();
+}
+
+// Reads the colour word of the two move-generation commands; replies the failure and returns
+// -1 when there is none or it is not a colour.
+int read_move_colour(int id, const std::string& text) {
+    GtpArgs args(text);
+    std::string word;
+    args >> word;
+    if (!args.ok()) {
+        gtp_fail_printf(id, "syntax not understood");
+        return -1;
+    }
+    const int colour = gtp_colour(word);
+    if (colour < 0) {
+        gtp_fail_printf(id, "syntax error");
+    }
+    return colour;
+}
+
+// One searched move for colour, played on the game; returns it.
+int think_and_play(Game& game, int colour, int flags) {
+    Search search(game);
+    const int move = search.think(colour, flags);
+    game.play_move(colour, move);
+    return move;
+}
+
+}  // namespace
+
+void gtp_genmove(Game& game, int id, const std::string& text) {
+    const int colour = read_move_colour(id, text);
+    if (colour < 0) {
+        return;
+    }
+    {
+        Search search(game);
+        const int move = search.think(colour, 0);
+        game.play_move(colour, move);
+        gtp_printf(id, "%s", game.move_to_text(move).c_str());
+    }
+    ponder_if_allowed(game);
+}
+
+void gtp_genmove_cleanup(Game& game, int id, const std::string& text) {
+    const int colour = read_move_colour(id, text);
+    if (colour < 0) {
+        return;
+    }
+    game.passes = 0;
+    const int move = think_and_play(game, colour, Search::AVOID_PASS);
+    gtp_printf(id, "%s", game.move_to_text(move).c_str());
+}
+
+void gtp_final_score(Game& game, int id, const std::string&) {
+    gtp_printf(id, "%s", gtp_score_text(final_area_score(game)).c_str());
+}
+
+// One line per string of the asked status: the string's stones from its id stone along its
+// ring, the lines sorted and each string listed once.
+void gtp_final_status_list(Game& game, int id, const std::string& text) {
+    bool want_dead;
+    if (text.find("alive") != std::string::npos) {
+        want_dead = false;
+    } else if (text.find("dead") != std::string::npos) {
+        want_dead = true;
+    } else {
+        reply_empty(id);
+        return;
+    }
+    const std::vector<bool> dead = find_dead_stones(game);
+    std::vector<std::string> lines;
+    const int size = game.get_board_size();
+    for (int x = 0; x < size; x++) {
+        for (int y = 0; y < size; y++) {
+            const int vertex = game.xy_to_vertex(x, y);
+            const int square = game.get_square(vertex);
+            if (square != BLACK && square != WHITE) {
+                continue;
+            }
+            const bool is_dead = std::size_t(vertex) < dead.size() && dead[vertex];
+            if (is_dead != want_dead) {
+                continue;
+            }
+            std::string line;
+            for (const int stone : game.string_stones_list(vertex)) {
+                if (!line.empty()) {
+                    line += ' ';
+                }
+                line += game.move_to_text(stone);
+            }
+            lines.push_back(line);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    std::string list;
+    for (const std::string& line : lines) {
+        if (!list.empty()) {
+            list += '\n';
+        }
+        list += line;
+    }
+    gtp_printf(id, "%s", list.c_str());
+}
+
+// A colour's remaining time and stones (Canadian) or periods (Japanese); then pondering as
+// after "genmove".  The turn's start stamp is left alone.
+void gtp_time_left(Game& game, int id, const std::string& text) {
+    GtpArgs args(text);
+    std::string word;
+    int seconds = 0;
+    int count = 0;
+    args >> word >> seconds >> count;
+    if (!args.ok()) {
+        gtp_fail_printf(id, "syntax not understood");
+        return;
+    }
+    const int colour = gtp_colour(word);
+    if (colour < 0) {
+        gtp_fail_printf(id, "Color in time adjust not understood.\n");
+        return;
+    }
+    GameClock& clock = game.clock;
+    clock.remaining[colour] = gtp_centiseconds(seconds);
+    if (count != 0) {
+        clock.in_byo[colour] = true;
+    }
+    if (clock.byo_stones != 0) {
+        clock.stones_left[colour] = count;
+    } else if (clock.byo_periods != 0) {
+        clock.periods_left[colour] = count;
+    }
+    reply_empty(id);
+    ponder_if_allowed(game);
+}
+
+// Handicap stones of the controller's count chosen by the engine: the fixed pattern for up to
+// nine, then the centres of empty 3x3 blocks on a grid, then searched Black moves.
+void gtp_place_free_handicap(Game& game, int id, const std::string& text) {
+    GtpArgs args(text);
+    int stones = 0;
+    args >> stones;
+    const int size = game.get_board_size();
+    // A missing, unreadable, negative or single stone places nothing.
+    if (!args.ok() || stones < 2) {
+        stones = 0;
+    }
+    stones = std::min(stones, size * size / 2);
+
+    // The fixed pattern takes as many of the first nine as the board accepts.
+    int fixed = std::min(stones, 9);
+    while (fixed >= 2 && !game.set_fixed_handicap(fixed)) {
+        fixed--;
+    }
+    if (fixed < 2) {
+        fixed = 0;
+    }
+    const int need = stones - fixed;
+    int placed = 0;
+
+    const int margin = size > 12 ? 3 : 2;
+    const int last = size - 1 - margin;
+    for (int step = (last - size / 2) / 2; step > 2 && placed < need; step >>= 1) {
+        for (int x = margin; x <= last && placed < need; x += step) {
+            for (int y = margin; y <= last && placed < need; y += step) {
+                bool block_empty = true;
+                for (int dx = -1; dx <= 1; dx++) {
+                    for (int dy = -1; dy <= 1; dy++) {
+                        if (game.get_square(game.xy_to_vertex(x + dx, y + dy)) != EMPTY) {
+                            block_empty = false;
+                        }
+                    }
+                }
+                if (block_empty) {
+                    game.play_move(BLACK, game.xy_to_vertex(x, y));
+                    placed++;
+                }
+            }
+        }
+    }
+    for (; placed < need; placed++) {
+        think_and_play(game, BLACK, Search::AVOID_PASS);
+    }
+
+    game.to_move = stones != 0 ? WHITE : BLACK;
+    game.restart_history();
+    game.handicap = stones;
+    gtp_printf(id, "%s", gtp_stone_list(game).c_str());
+}
+
+// "loadsgf" file [moves]: the first game of the file up to the move number (999 when the
+// number is missing or unreadable) replaces the whole game, clock included.  A file that
+// cannot be read or holds no usable Go game fails with the reader's text and changes nothing.
+void gtp_loadsgf(Game& game, int id, const std::string& text) {
+    GtpArgs args(text);
+    std::string file;
+    int moves = 0;
+    args >> file >> moves;
+    if (!args.ok()) {
+        moves = 999;
+    }
+    try {
+        Game loaded = load_sgf_game(file, moves);
+        game = loaded;
+    } catch (const std::exception& error) {
+        gtp_fail_printf(id, "%s", error.what());
+        return;
+    }
+    reply_empty(id);
+}

@@ -1,0 +1,218 @@
+// Seeded random and mutated GTP lines into one norvu process.  After every line a sentinel
+// command with a unique id marks where the line's output ends; the line must have produced
+// exactly one well-formed reply, with its id, or none for a line that is empty or "#" once
+// normalised.  The engine must stay alive to the end and leave with "quit".
+//
+//   gtp_fuzz NORVU_BINARY [SEED [LINES]]
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+
+namespace {
+
+// The line as the engine reads it, written here from the protocol's rules (tabs to blanks,
+// other control characters dropped, lower case unless the line holds "loadsgf", runs of
+// white space collapsed).
+std::string normalise(const std::string& line) {
+    const bool keep_case = line.find("loadsgf") != std::string::npos;
+    std::string out;
+    for (unsigned char c : line) {
+        if (c == '\t') c = ' ';
+        else if ((c >= 1 && c <= 8) || (c >= 11 && c <= 31) || c == 127) continue;
+        if (!keep_case && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+        if (!out.empty() && (c == ' ' || c == '\n') && (out.back() == ' ' || out.back() == '\n')) continue;
+        out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+// Commands that search, read files, run tools or answer nothing are not sent: their time is
+// not bounded by the line, or they leave no reply to count.
+bool excluded(const std::string& command) {
+    static const char* prefixes[] = {"genmove", "kgs-genmove_cleanup", "place_free_handicap", "loadsgf",
+                                     "auto", "bench", "go", "tune", "genetune", "genesplit", "pn",
+                                     "nettune", "netbench", "predict", "influence"};
+    for (const char* p : prefixes) {
+        if (command.rfind(p, 0) == 0) return true;
+    }
+    return command == "quit" || command == "exit";
+}
+
+const std::vector<std::string> corpus = {
+    "protocol_version", "name", "version", "known_command play", "known_command", "list_commands",
+    "boardsize 9", "boardsize 19", "boardsize 2", "boardsize 25", "boardsize 7", "clear_board",
+    "komi 6.5", "komi -100", "play b d4", "play w q16", "play black pass", "play w resign",
+    "play b c3", "play w c4", "play b d3", "play white e5", "showboard", "undo", "mc_score",
+    "final_score", "final_status_list dead", "final_status_list alive", "final_status_list seki",
+    "time_settings 300 10 5", "time_settings 0 1 1", "time_left b 100 5", "time_left white 3 0",
+    "kgs-time_settings byoyomi 600 30 5", "kgs-time_settings canadian 600 30 5",
+    "kgs-time_settings none", "kgs-time_settings absolute 60", "fixed_handicap 4",
+    "fixed_handicap 9", "set_free_handicap d4 q16 c3", "kgs-chat hi there", "#", "",
+    "7 name", "12 boardsize 13", "3 play b a1",
+};
+
+const std::vector<std::string> tokens = {
+    "99999999999999999999", "-2147483648", "2147483647", "1e999", "nan", "inf", "-0", "0x10",
+    "b", "w", "black", "white", "pass", "resign", "a1", "t19", "z25", "i9", "a0", "aa", "%s%n",
+    "alive", "dead", "none", "absolute", "canadian", "byoyomi", "\t", "\r", " ", "  ",
+};
+
+class Fuzzer {
+public:
+    explicit Fuzzer(std::uint32_t seed) : rng_(seed) {}
+
+    std::string line() {
+        std::string s;
+        switch (pick(10)) {
+        case 0:  // random bytes
+            for (int n = pick(40); n > 0; n--) s.push_back(byte());
+            return s;
+        case 1:  // a random move
+            return std::string("play ") + (pick(2) ? "b " : "w ") + char('a' + pick(26)) +
+                   std::to_string(int(pick(28)) - 1);
+        default:
+            s = corpus[pick(corpus.size())];
+        }
+        for (int n = pick(4); n > 0; n--) mutate(s);
+        if (pick(200) == 0) {  // a very long line
+            const std::string token = tokens[pick(tokens.size())] + " ";
+            for (int n = 20000 + pick(20000); n > 0; n--) s += token;
+        }
+        return s;
+    }
+
+private:
+    unsigned pick(std::size_t n) { return unsigned(rng_() % n); }
+
+    char byte() {
+        char c;
+        do c = char(pick(256)); while (c == '\n');
+        return c;
+    }
+
+    void mutate(std::string& s) {
+        const std::size_t at = s.empty() ? 0 : pick(s.size() + 1);
+        switch (pick(8)) {
+        case 0: if (!s.empty() && at < s.size()) s[at] = byte(); break;
+        case 1: s.insert(at, 1, byte()); break;
+        case 2: if (!s.empty() && at < s.size()) s.erase(at, 1 + pick(4)); break;
+        case 3: s.insert(at, tokens[pick(tokens.size())]); break;
+        case 4: s = std::to_string(pick(100000)) + (pick(3) ? " " : "") + s; break;
+        case 5: s += " " + tokens[pick(tokens.size())]; break;
+        case 6: for (char& c : s) if (pick(2) && c >= 'a' && c <= 'z') c = char(c - 32); break;
+        case 7: s.insert(at, std::string(1 + pick(5), pick(2) ? ' ' : '\t')); break;
+        }
+    }
+
+    std::mt19937 rng_;
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Checks the output of one line; returns an empty text when it is right.
+std::string check(const std::string& normalised, const std::string& out) {
+    const bool silent = normalised.empty() || normalised == "#";
+    if (silent) {
+        return out.empty() ? "" : "a reply where none belongs";
+    }
+    if (out.size() < 4 || (out[0] != '=' && out[0] != '?')) {
+        return "no well-formed reply";
+    }
+    // The id: the leading number of the line when it fits an int.
+    std::string id;
+    if (is_digit(normalised[0])) {
+        std::size_t n = 0;
+        while (n < normalised.size() && is_digit(normalised[n])) n++;
+        std::size_t first = 0;
+        while (first + 1 < n && normalised[first] == '0') first++;
+        const std::string digits = normalised.substr(first, n - first);
+        const long long value = digits.size() > 10 ? -1 : std::atoll(digits.c_str());
+        if (value >= 0 && value <= 2147483647LL) id = std::to_string(value);
+    }
+    if (out.compare(1, id.size(), id) != 0 || out[1 + id.size()] != ' ') {
+        return "wrong id";
+    }
+    // Exactly one reply: one empty line, at the end ("time_left"'s colour failure text ends
+    // in a newline of its own, so it ends in three).
+    const std::size_t end = out.find("\n\n");
+    if (end + 2 != out.size() &&
+        !(end + 3 == out.size() && out.find("Color in time adjust not understood.\n\n\n") != std::string::npos)) {
+        return "not exactly one reply";
+    }
+    return "";
+}
+
+std::string printable(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s.substr(0, 200)) {
+        if (c >= 32 && c < 127) out.push_back(char(c));
+        else { char hex[8]; std::snprintf(hex, sizeof hex, "\\x%02x", c); out += hex; }
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: gtp_fuzz NORVU_BINARY [SEED [LINES]]\n");
+        return 2;
+    }
+    const std::uint32_t seed = argc > 2 ? std::uint32_t(std::strtoul(argv[2], nullptr, 10)) : 1;
+#ifdef NORVU_SANITIZED
+    int lines = 600;
+#else
+    int lines = 4000;
+#endif
+    if (argc > 3) lines = std::atoi(argv[3]);
+
+    EngineProcess engine({argv[1], "--gtp", "--threads", "2"});
+    Fuzzer fuzzer(seed);
+    int sent = 0, silent = 0;
+    for (int i = 0; i < lines; i++) {
+        std::string line = fuzzer.line();
+        std::string normalised = normalise(line);
+        std::string command = normalised;
+        if (!command.empty() && is_digit(command[0])) {
+            std::size_t n = 0;
+            while (n < command.size() && is_digit(command[n])) n++;
+            command = n < command.size() ? command.substr(n + 1) : "";
+        }
+        if (excluded(command) || normalised == "exit") {
+            continue;
+        }
+        const std::string sentinel_id = std::to_string(1000000000 + i);
+        const std::string sentinel = "=" + sentinel_id + " 2\n\n";
+        if (!engine.write(line + "\n" + sentinel_id + " protocol_version\n")) {
+            std::fprintf(stderr, "line %d: the engine has gone after [%s]\n", i, printable(line).c_str());
+            return 1;
+        }
+        std::string out = engine.read_until(sentinel, 60);
+        if (out.size() < sentinel.size() || out.compare(out.size() - sentinel.size(), sentinel.size(), sentinel) != 0) {
+            std::fprintf(stderr, "line %d: no answer to the sentinel after [%s]; output [%s]; engine %s\n", i,
+                         printable(line).c_str(), printable(out).c_str(), engine.running() ? "running" : "ended");
+            return 1;
+        }
+        out.resize(out.size() - sentinel.size());
+        const std::string error = check(normalised, out);
+        if (!error.empty()) {
+            std::fprintf(stderr, "line %d: %s: [%s] gave [%s]\n", i, error.c_str(), printable(line).c_str(),
+                         printable(out).c_str());
+            return 1;
+        }
+        sent++;
+        silent += out.empty();
+    }
+    if (engine.command("quit") != "= \n\n" || engine.wait_exit(30) != 0) {
+        std::fprintf(stderr, "quit did not end the engine with status 0\n");
+        return 1;
+    }
+    std::printf("gtp_fuzz seed %u: %d lines, %d without a reply: 1 passed, 0 failed\n", seed, sent, silent);
+    return 0;
+}

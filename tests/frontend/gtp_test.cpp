@@ -1,0 +1,441 @@
+// GTP transcripts through gtp_execute: lines in, the exact bytes of standard output checked.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "frontend/gtp.h"
+#include "rules/game.h"
+#include "search/config.h"
+
+namespace {
+
+struct Transcript {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string expected;
+};
+
+class GtpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cfg_allow_pondering = false;
+        cfg_num_threads = 1;
+        game.init(19);
+    }
+
+    std::string run(const std::vector<std::string>& lines) {
+        ::testing::internal::CaptureStdout();
+        for (const std::string& line : lines) {
+            gtp_execute(game, line);
+        }
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+    std::string run(std::initializer_list<std::string> lines) { return run(std::vector<std::string>(lines)); }
+    std::string run(const std::string& line) { return run(std::vector<std::string>{line}); }
+
+    void check(const std::vector<Transcript>& table) {
+        for (const Transcript& t : table) {
+            game.init(19);
+            EXPECT_EQ(run(t.lines), t.expected) << t.what;
+        }
+    }
+
+    int vertex(const char* text) const {
+        const int x = text[0] < 'i' ? text[0] - 'a' : text[0] - 'a' - 1;
+        return game.xy_to_vertex(x, std::atoi(text + 1) - 1);
+    }
+
+    Game game;
+};
+
+TEST_F(GtpTest, FramingIdsAndNormalisation) {
+    check({
+        {"plain", {"name"}, "= Norvu\n\n"},
+        {"id", {"7 name"}, "=7 Norvu\n\n"},
+        {"id zero", {"0 version"}, "=0 0.6.2\n\n"},
+        {"protocol", {"protocol_version"}, "= 2\n\n"},
+        {"upper case", {"NAME"}, "= Norvu\n\n"},
+        {"carriage return", {"name\r"}, "= Norvu\n\n"},
+        {"control characters dropped", {"na\x01m\x1b" "e\x7f"}, "= Norvu\n\n"},
+        {"leading blank", {" name"}, "? unknown command\n\n"},
+        {"trailing blank", {"name "}, "? unknown command\n\n"},
+        {"tab becomes a blank", {"\tname"}, "? unknown command\n\n"},
+        {"blanks only", {"   \t \t "}, "? unknown command\n\n"},
+        {"empty line", {""}, ""},
+        {"lone hash", {"#"}, ""},
+        {"hash with text", {"# a comment"}, "? unknown command\n\n"},
+        {"control characters only", {"\r\x01"}, ""},
+        {"id against the word", {"7name"}, "?7 unknown command\n\n"},
+        {"id against genmove", {"7genmove b"}, "?7 unknown command\n\n"},
+        {"id alone", {"12"}, "?12 unknown command\n\n"},
+        {"id with a blank only", {"12 "}, "?12 unknown command\n\n"},
+        {"id too large for an int", {"99999999999 name"}, "? unknown command\n\n"},
+        {"exit after an id", {"1 exit"}, "?1 unknown command\n\n"},
+        {"unknown", {"foo"}, "? unknown command\n\n"},
+        {"unknown with id", {"3 foo bar"}, "?3 unknown command\n\n"},
+        {"NUL is kept", {std::string("name\0", 5)}, "? unknown command\n\n"},
+        {"high bytes are kept", {"\xff\xfe"}, "? unknown command\n\n"},
+        {"blank runs collapse", {"boardsize     9", "1 mc_score"}, "= \n\n=1 W+7.5\n\n"},
+        {"prefix runs the command", {"boardsizex 9", "mc_scorez"}, "= \n\n= W+7.5\n\n"},
+        {"percent in a line", {"%s%n%x"}, "? unknown command\n\n"},
+    });
+}
+
+TEST_F(GtpTest, ProtocolCommands) {
+    check({
+        {"known play", {"known_command play"}, "= true\n\n"},
+        {"known influence", {"known_command influence"}, "= true\n\n"},
+        {"known go", {"known_command go"}, "= false\n\n"},
+        {"known exit", {"known_command exit"}, "= false\n\n"},
+        {"known tool", {"known_command genetune"}, "= false\n\n"},
+        {"known without a name", {"known_command"}, "= true\n\n"},
+        {"known with extra words", {"5 known_command komi x y"}, "=5 true\n\n"},
+        {"known of an empty entry", {"known_command \"\""}, "= false\n\n"},
+        {"known, prefix word alone", {"known_commandx"}, "= false\n\n"},
+    });
+    const std::string list =
+        "= protocol_version\nname\nversion\nquit\nknown_command\nlist_commands\nquit\nboardsize\n"
+        "clear_board\nkomi\nplay\ngenmove\nshowboard\nundo\nfinal_score\nfinal_status_list\n"
+        "time_settings\ntime_left\ninfluence\nmc_score\nkgs-genmove_cleanup\nfixed_handicap\n"
+        "place_free_handicap\nset_free_handicap\nloadsgf\nkgs-time_settings\n\n";
+    EXPECT_EQ(run("list_commands"), list);
+    EXPECT_EQ(run("4 list_commands"), "=4" + list.substr(1));
+}
+
+TEST_F(GtpTest, QuitAndExitEndTheProcess) {
+    EXPECT_EXIT(gtp_execute(game, "quit"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(gtp_execute(game, "EXIT"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(run("quit now"), "? unknown command\n\n");
+}
+
+TEST_F(GtpTest, BoardSizeKomiAndClear) {
+    check({
+        {"size 1", {"boardsize 1"}, "? unacceptable size\n\n"},
+        {"size 26", {"boardsize 26"}, "? unacceptable size\n\n"},
+        {"negative size", {"boardsize -9"}, "? unacceptable size\n\n"},
+        {"no size", {"boardsize"}, "? syntax not understood\n\n"},
+        {"size not a number", {"boardsize nine"}, "? syntax not understood\n\n"},
+        {"size overflow", {"boardsize 99999999999"}, "? syntax not understood\n\n"},
+        {"size 25 and 2", {"boardsize 25", "boardsize 2"}, "= \n\n= \n\n"},
+        {"boardsize resets komi", {"komi 6.5", "boardsize 9", "mc_score"}, "= \n\n= \n\n= W+7.5\n\n"},
+        {"komi", {"komi -3.5", "mc_score"}, "= \n\n= B+3.5\n\n"},
+        {"komi zero", {"komi 0", "mc_score"}, "= \n\n= 0\n\n"},
+        {"no komi", {"komi", "mc_score"}, "? syntax not understood\n\n= W+7.5\n\n"},
+        {"komi not a number", {"komi abc", "komi 1e999", "mc_score"},
+         "? syntax not understood\n\n? syntax not understood\n\n= W+7.5\n\n"},
+        {"clear keeps komi", {"komi 0.5", "play b d4", "clear_board", "mc_score"},
+         "= \n\n= \n\n= \n\n= W+0.5\n\n"},
+    });
+    game.init(19);
+    run({"boardsize 9", "komi 6.5", "play b e5", "clear_board"});
+    EXPECT_EQ(game.get_board_size(), 9);
+    EXPECT_EQ(game.stones_on_board[BLACK], 0);
+    EXPECT_EQ(game.history.size(), 1u);
+}
+
+TEST_F(GtpTest, PlayAndUndo) {
+    check({
+        {"play and repeat", {"play b d4", "play w d4"}, "= \n\n? illegal move\n\n"},
+        {"column i", {"play b i5"}, "? illegal move\n\n"},
+        {"row 0", {"play b d0"}, "? illegal move\n\n"},
+        {"row 20", {"play b a20"}, "? illegal move\n\n"},
+        {"column beyond the board", {"play b z1"}, "? illegal move\n\n"},
+        {"not a colour", {"play x d4"}, "? illegal move\n\n"},
+        {"not a vertex", {"play b 44"}, "? illegal move\n\n"},
+        {"huge row", {"play b a99999999999999"}, "? illegal move\n\n"},
+        {"no vertex", {"play b"}, "? syntax not understood\n\n"},
+        {"nothing", {"play"}, "? syntax not understood\n\n"},
+        {"undo at the start", {"undo"}, "? cannot undo\n\n"},
+        {"undo a move", {"play b d4", "undo", "undo"}, "= \n\n= \n\n? cannot undo\n\n"},
+        {"upper-case vertex", {"PLAY B Q16"}, "= \n\n"},
+    });
+
+    // "play" with a pass word passes for the side to move, whatever colour it names.
+    game.init(19);
+    EXPECT_EQ(run({"play white pass"}), "= \n\n");
+    EXPECT_EQ(game.get_to_move(), WHITE);
+    EXPECT_EQ(game.passes, 1);
+    EXPECT_EQ(game.stones_on_board[BLACK] + game.stones_on_board[WHITE], 0);
+    EXPECT_EQ(run({"play b resign"}), "= \n\n");
+    EXPECT_EQ(game.get_to_move(), BLACK);
+    EXPECT_EQ(game.passes, 2);
+
+    // A refused move leaves the game as it was.
+    game.init(9);
+    run({"play b e5", "play w e6"});
+    const Game before = game;
+    run({"play b e5", "play b k1", "play b x", "play w", "play b e10", "play b j0"});
+    EXPECT_EQ(game.hash, before.hash);
+    EXPECT_EQ(game.move_number, before.move_number);
+    EXPECT_EQ(game.history.size(), before.history.size());
+    EXPECT_EQ(game.get_to_move(), before.get_to_move());
+}
+
+TEST_F(GtpTest, ShowboardRepliesBeforeTheDiagram) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run("9 showboard"), "=9 \n\n");
+    const std::string diagram = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(diagram.find("Black (X) to move"), std::string::npos);
+    EXPECT_NE(diagram.find("Black time: 00:10:00"), std::string::npos);
+}
+
+TEST_F(GtpTest, TimeCommands) {
+    check({
+        {"time_settings", {"time_settings 300 30 5"}, "= \n\n"},
+        {"time_settings short", {"time_settings 300 30"}, "? syntax not understood\n\n"},
+        {"time_settings negative", {"time_settings -1 30 5"}, "? syntax not understood\n\n"},
+        {"kgs none", {"kgs-time_settings none"}, "= \n\n"},
+        {"kgs canadian short", {"kgs-time_settings canadian 10 20"}, "? syntax not understood\n\n"},
+        {"kgs unknown type", {"kgs-time_settings sudden 10"}, "? syntax not understood\n\n"},
+        {"kgs no type", {"kgs-time_settings"}, "? syntax not understood\n\n"},
+        {"time_left bad colour", {"time_left x 10 0"}, "? Color in time adjust not understood.\n\n\n"},
+        {"time_left bad colour, id", {"3 time_left x 10 0"}, "?3 Color in time adjust not understood.\n\n\n"},
+        {"time_left short", {"time_left b 10"}, "? syntax not understood\n\n"},
+        {"time_left", {"time_left w 10 0"}, "= \n\n"},
+    });
+
+    const GameClock& clock = game.clock;
+    game.init(19);
+    run({"time_settings 300 30 5"});
+    EXPECT_EQ(clock.main_time, 30000);
+    EXPECT_EQ(clock.byo_time, 3000);
+    EXPECT_EQ(clock.byo_stones, 5);
+    EXPECT_EQ(clock.byo_periods, 0);
+    EXPECT_EQ(clock.remaining[BLACK], 30000);
+
+    // Seconds that overflow centiseconds are clamped.
+    run({"time_settings 21474837 2147483647 1"});
+    EXPECT_EQ(clock.main_time, INT_MAX);
+    EXPECT_EQ(clock.byo_time, INT_MAX);
+
+    // Failed settings leave the clock as it was.
+    run({"kgs-time_settings byoyomi 600 30 5"});
+    EXPECT_EQ(clock.main_time, 60000);
+    EXPECT_EQ(clock.byo_time, 3000);
+    EXPECT_EQ(clock.byo_stones, 0);
+    EXPECT_EQ(clock.byo_periods, 5);
+    run({"kgs-time_settings canadian 10 20", "time_settings 1 2", "kgs-time_settings absolute",
+         "time_settings 1 -2 3"});
+    EXPECT_EQ(clock.main_time, 60000);
+    EXPECT_EQ(clock.byo_periods, 5);
+
+    run({"kgs-time_settings none"});
+    EXPECT_EQ(clock.main_time, 180000);
+    EXPECT_EQ(clock.byo_time, 0);
+    EXPECT_EQ(clock.byo_stones, 0);
+    run({"kgs-time_settings absolute 90"});
+    EXPECT_EQ(clock.main_time, 9000);
+    run({"kgs-time_settings canadian 60 30 10"});
+    EXPECT_EQ(clock.main_time, 6000);
+    EXPECT_EQ(clock.byo_time, 3000);
+    EXPECT_EQ(clock.byo_stones, 10);
+
+    // time_left: remaining time, the byo-yomi flag for a nonzero count, stones or periods.
+    run({"time_left black 25 3"});
+    EXPECT_EQ(clock.remaining[BLACK], 2500);
+    EXPECT_TRUE(clock.in_byo[BLACK]);
+    EXPECT_EQ(clock.stones_left[BLACK], 3);
+    EXPECT_FALSE(clock.in_byo[WHITE]);
+    run({"time_left w 45 0"});
+    EXPECT_EQ(clock.remaining[WHITE], 4500);
+    EXPECT_FALSE(clock.in_byo[WHITE]);
+    run({"kgs-time_settings byoyomi 0 30 5", "time_left b 20 4"});
+    EXPECT_EQ(clock.periods_left[BLACK], 4);
+    run({"time_left b 99999999 4", "time_left w -99999999 1"});
+    EXPECT_EQ(clock.remaining[BLACK], INT_MAX);
+    EXPECT_EQ(clock.remaining[WHITE], INT_MIN);
+    run({"time_left x 1 1", "time_left b 1"});
+    EXPECT_EQ(clock.remaining[BLACK], INT_MAX);
+}
+
+TEST_F(GtpTest, FixedAndFreeHandicap) {
+    check({
+        {"fixed 1", {"fixed_handicap 1"}, "? Not a valid number of handicap stones\n\n"},
+        {"fixed 10", {"fixed_handicap 10"}, "? Not a valid number of handicap stones\n\n"},
+        {"fixed none", {"fixed_handicap"}, "? Not a valid number of handicap stones\n\n"},
+        {"fixed 2", {"fixed_handicap 2"}, "= d4 q16\n\n"},
+        {"fixed 9", {"fixed_handicap 9"}, "= d4 d10 d16 k4 k10 k16 q4 q10 q16\n\n"},
+        {"fixed 5 on an even board", {"boardsize 10", "fixed_handicap 5"},
+         "= \n\n? Not a valid number of handicap stones\n\n"},
+        {"fixed 4 on 9x9", {"boardsize 9", "fixed_handicap 4"}, "= \n\n= c3 c7 g3 g7\n\n"},
+        {"fixed on an occupied point", {"play w q16", "fixed_handicap 2"},
+         "= \n\n? Not a valid number of handicap stones\n\n"},
+        {"free, every stone placed", {"set_free_handicap d4 q16 k10"}, "= d4 k10 q16\n\n"},
+        {"free, no vertex", {"set_free_handicap"}, "= \n\n"},
+        {"free, one unplayable", {"set_free_handicap d4 i5 q16", "set_free_handicap"},
+         "? illegal move\n\n= d4 q16\n\n"},
+        {"free, upper case", {"SET_FREE_HANDICAP D4 C3"}, "= c3 d4\n\n"},
+    });
+
+    game.init(19);
+    run({"fixed_handicap 2"});
+    EXPECT_EQ(game.get_to_move(), WHITE);
+    EXPECT_EQ(game.handicap, 2);
+    EXPECT_EQ(game.move_number, 0u);
+
+    game.init(19);
+    run({"set_free_handicap d4 q16 zz"});
+    EXPECT_EQ(game.handicap, 2);
+    EXPECT_EQ(game.get_to_move(), WHITE);
+    EXPECT_EQ(run("undo"), "= \n\n");  // the stones stay in the history
+}
+
+TEST_F(GtpTest, PlaceFreeHandicap) {
+    check({
+        {"nine as fixed", {"place_free_handicap 9"}, "= d4 d10 d16 k4 k10 k16 q4 q10 q16\n\n"},
+        {"twelve, three from the grid", {"place_free_handicap 12"},
+         "= d4 d7 d10 d13 d16 g4 k4 k10 k16 q4 q10 q16\n\n"},
+        {"negative count", {"place_free_handicap -3"}, "= \n\n"},
+        {"no count", {"place_free_handicap"}, "= \n\n"},
+    });
+    game.init(19);
+    run({"place_free_handicap -3"});
+    EXPECT_EQ(game.handicap, 0);
+    EXPECT_EQ(game.get_to_move(), BLACK);
+    run({"place_free_handicap 12"});
+    EXPECT_EQ(game.handicap, 12);
+    EXPECT_EQ(game.get_to_move(), WHITE);
+    EXPECT_EQ(game.move_number, 0u);
+    EXPECT_EQ(game.history.size(), 1u);
+
+    // Five on 8x8: the board takes four in the fixed pattern, and one is searched.
+    game.init(19);
+    run({"boardsize 8", "time_settings 0 0 1"});
+    const std::string reply = run("place_free_handicap 5");
+    EXPECT_EQ(reply.substr(0, 2), "= ");
+    EXPECT_EQ(game.handicap, 5);
+    EXPECT_EQ(game.stones_on_board[BLACK], 5);
+    EXPECT_EQ(game.stones_on_board[WHITE], 0);
+    EXPECT_EQ(game.get_to_move(), WHITE);
+}
+
+TEST_F(GtpTest, ScoresAndStatusLists) {
+    check({
+        {"mc_score empty", {"mc_score"}, "= W+7.5\n\n"},
+        {"mc_score stones", {"boardsize 5", "komi 0", "play b c3", "play w a1", "mc_score"},
+         "= \n\n= \n\n= \n\n= \n\n= 0\n\n"},
+        {"final score empty", {"final_score"}, "= W+7.5\n\n"},
+        {"status seki", {"final_status_list seki"}, "= \n\n"},
+        {"status none", {"final_status_list"}, "= \n\n"},
+        {"dead on an empty board", {"final_status_list dead"}, "= \n\n"},
+        {"chat", {"kgs-chat hello there"}, "? I'm a go bot, not a chat bot.\n\n"},
+        {"chat, id", {"8 kgs-chat"}, "?8 I'm a go bot, not a chat bot.\n\n"},
+    });
+
+    // Two living groups on 7x7: each string listed once, its stones from the id stone along
+    // the ring, the lines in byte order.
+    game.init(7);
+    run({"komi 0", "play b c1", "play b c2", "play b c3", "play b c4", "play b c5", "play b c6",
+         "play b c7", "play w e1", "play w e2", "play w e3", "play w e4", "play w e5",
+         "play w e6", "play w e7"});
+    const std::string alive = run("final_status_list alive");
+    ASSERT_EQ(alive.substr(0, 2), "= ");
+    ASSERT_EQ(alive.substr(alive.size() - 2), "\n\n");
+    const std::string body = alive.substr(2, alive.size() - 4);
+    const std::size_t newline = body.find('\n');
+    ASSERT_NE(newline, std::string::npos);
+    const std::string first = body.substr(0, newline);
+    const std::string second = body.substr(newline + 1);
+    EXPECT_LT(first, second);
+    EXPECT_EQ(first.size(), std::string("c1 c2 c3 c4 c5 c6 c7").size());
+    EXPECT_EQ(second.size(), std::string("e1 e2 e3 e4 e5 e6 e7").size());
+    EXPECT_EQ(first[0], 'c');
+    EXPECT_EQ(second[0], 'e');
+    EXPECT_EQ(run("final_status_list dead"), "= \n\n");
+}
+
+TEST_F(GtpTest, GenmoveArguments) {
+    check({
+        {"bad colour", {"genmove x"}, "? syntax error\n\n"},
+        {"no colour", {"genmove"}, "? syntax not understood\n\n"},
+        {"cleanup bad colour", {"kgs-genmove_cleanup blue"}, "? syntax error\n\n"},
+        {"cleanup no colour", {"5 kgs-genmove_cleanup"}, "?5 syntax not understood\n\n"},
+    });
+    EXPECT_EQ(game.move_number, 0u);
+}
+
+TEST_F(GtpTest, GenmoveOnSmallBoards) {
+    // Zero thinking time: the search runs its minimum and the move is played and answered.
+    for (const char* size : {"2", "3", "9"}) {
+        game.init(19);
+        run({std::string("boardsize ") + size, "time_settings 0 0 1"});
+        const std::string reply = run("1 genmove w");
+        ASSERT_GE(reply.size(), 5u) << size;
+        EXPECT_EQ(reply.substr(0, 3), "=1 ") << size;
+        EXPECT_EQ(reply.substr(reply.size() - 2), "\n\n") << size;
+        EXPECT_EQ(game.get_to_move(), BLACK) << size;
+        EXPECT_EQ(game.move_number, 1u) << size;
+        const std::string move = reply.substr(3, reply.size() - 5);
+        if (move != "pass" && move != "resign") {
+            EXPECT_EQ(game.get_square(vertex(move.c_str())), WHITE) << move;
+        }
+    }
+}
+
+TEST_F(GtpTest, LoadSgf) {
+    const std::string path = std::string(NORVU_BINARY_DIR) + "/frontend_LoadSgf_Game.sgf";
+    {
+        std::ofstream out(path);
+        out << "(;GM[1]SZ[9]KM[5.5];B[ee];W[ce];B[gc];W[cg])";
+    }
+    EXPECT_EQ(run("loadsgf " + path + " 2"), "= \n\n");
+    EXPECT_EQ(game.get_board_size(), 9);
+    EXPECT_EQ(game.stones_on_board[BLACK], 1);
+    EXPECT_EQ(game.stones_on_board[WHITE], 1);
+    EXPECT_EQ(game.get_to_move(), BLACK);
+    EXPECT_EQ(run("mc_score"), "= W+5.5\n\n");
+
+    EXPECT_EQ(run("5 loadsgf " + path), "=5 \n\n");
+    EXPECT_EQ(game.stones_on_board[BLACK] + game.stones_on_board[WHITE], 4);
+
+    // A failed load leaves the game unchanged.
+    run({"time_settings 100 10 1"});
+    const std::uint64_t hash = game.hash;
+    EXPECT_EQ(run("loadsgf " + path + ".missing"), "? Error opening file\n\n");
+    EXPECT_EQ(run("loadsgf"), "? Error opening file\n\n");
+    EXPECT_EQ(run("loadsgf " + std::string(NORVU_BINARY_DIR)), "? Error opening file\n\n");
+    {
+        std::ofstream out(path);
+        out << "(;GM[3]SZ[9])";
+    }
+    EXPECT_EQ(run("loadsgf " + path), "? SGF Game is not a Go game\n\n");
+    {
+        std::ofstream out(path);
+        out << "(;SZ[9];B[ee];W[ee])";
+    }
+    EXPECT_EQ(run("loadsgf " + path), "? Illegal move\n\n");
+    EXPECT_EQ(game.hash, hash);
+    EXPECT_EQ(game.clock.main_time, 10000);
+    EXPECT_EQ(game.stones_on_board[BLACK] + game.stones_on_board[WHITE], 4);
+
+    // Loading resets the clock to that of a new game.
+    {
+        std::ofstream out(path);
+        out << "(;SZ[9];B[ee])";
+    }
+    EXPECT_EQ(run("loadsgf " + path), "= \n\n");
+    EXPECT_EQ(game.clock.main_time, 60000);
+    std::remove(path.c_str());
+}
+
+TEST_F(GtpTest, LoadSgfKeepsTheCaseOfTheFileName) {
+    const std::string path = std::string(NORVU_BINARY_DIR) + "/frontend_Mixed_CASE.sgf";
+    {
+        std::ofstream out(path);
+        out << "(;SZ[13];B[dd])";
+    }
+    EXPECT_EQ(run("LOADSGF\t" + path + "  0"), "? Error opening file\n\n");
+    EXPECT_EQ(run("loadsgf\t" + path + "  0"), "= \n\n");
+    EXPECT_EQ(game.get_board_size(), 13);
+    EXPECT_EQ(game.stones_on_board[BLACK], 0);
+    std::remove(path.c_str());
+}
+
+}  // namespace

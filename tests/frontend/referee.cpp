@@ -1,0 +1,301 @@
+// Whole games of norvu against GNU Go through GTP, with a referee that checks every move on a
+// board of its own.  A game ends by two passes or a resignation; after two passes the final
+// scores of both engines must agree within the margin that their dead-stone lists explain.
+// The same program plays the longer matches of the benchmark and reports the win rate with
+// its 95% confidence interval.
+//
+//   referee --norvu PATH [--gnugo PATH] [--games N] [--level L] [--size S] [--komi K]
+//           [--time "MAIN BYO STONES"] [--threads T] [--max-moves M] [--sgf-dir DIR] [--quiet]
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "rules/game.h"
+
+namespace {
+
+struct Options {
+    std::string norvu;
+    std::string gnugo = "/usr/games/gnugo";
+    int games = 2;
+    int level = 1;
+    int size = 9;
+    std::string komi = "7";
+    std::string time = "3 0 0";
+    int threads = 2;
+    int max_moves = 400;
+    std::string sgf_dir;
+    bool quiet = false;
+};
+
+// The text of a successful reply, or the reply itself with a leading "?" on failure.
+std::string reply_text(const std::string& reply) {
+    if (reply.size() >= 4 && reply[0] == '=' && reply.compare(reply.size() - 2, 2, "\n\n") == 0) {
+        std::size_t start = 1;
+        while (start < reply.size() && reply[start] >= '0' && reply[start] <= '9') start++;
+        return reply.substr(start + 1, reply.size() - start - 3);
+    }
+    return "?" + reply;
+}
+
+bool parse_score(const std::string& text, double* score) {
+    if (text == "0") {
+        *score = 0;
+        return true;
+    }
+    if (text.size() < 3 || (text[0] != 'B' && text[0] != 'W') || text[1] != '+') return false;
+    *score = std::atof(text.c_str() + 2) * (text[0] == 'B' ? 1 : -1);
+    return true;
+}
+
+std::set<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::set<std::string> out;
+    std::string w;
+    while (in >> w) out.insert(w);
+    return out;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return s;
+}
+
+class Engine {
+public:
+    Engine(const std::string& name, const std::vector<std::string>& argv) : name_(name), process_(argv) {}
+
+    // A command that must succeed; its text.
+    bool ask(const std::string& command, std::string* text, double seconds = 120) {
+        const std::string reply = process_.command(command, seconds);
+        *text = reply_text(reply);
+        if (!text->empty() && (*text)[0] == '?') {
+            std::fprintf(stderr, "%s: \"%s\" failed: [%s]\n", name_.c_str(), command.c_str(), reply.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    bool ask(const std::string& command) {
+        std::string ignored;
+        return ask(command, &ignored);
+    }
+
+    // The raw reply (for moves the other engine might refuse).
+    std::string raw(const std::string& command) { return process_.command(command, 120); }
+
+    EngineProcess& process() { return process_; }
+
+private:
+    std::string name_;
+    EngineProcess process_;
+};
+
+struct Result {
+    bool ok = true;
+    bool finished = false;  // by two passes
+    int winner = -1;        // BLACK or WHITE
+    int moves = 0;
+    double norvu_score = 0, gnugo_score = 0;
+};
+
+// One game; norvu plays norvu_colour.
+Result play_game(const Options& o, Engine& norvu, Engine& gnugo, int norvu_colour, int number) {
+    Result r;
+    for (Engine* e : {&norvu, &gnugo}) {
+        if (!e->ask("boardsize " + std::to_string(o.size)) || !e->ask("clear_board") || !e->ask("komi " + o.komi)) {
+            r.ok = false;
+            return r;
+        }
+    }
+    if (!norvu.ask("time_settings " + o.time)) {
+        r.ok = false;
+        return r;
+    }
+
+    Game board;
+    board.init(o.size);
+    board.komi = float(std::atof(o.komi.c_str()));
+    std::string sgf = "(;GM[1]FF[4]SZ[" + std::to_string(o.size) + "]KM[" + o.komi + "]PB[" +
+                      (norvu_colour == BLACK ? "norvu" : "gnugo") + "]PW[" +
+                      (norvu_colour == WHITE ? "norvu" : "gnugo") + "]";
+    int colour = BLACK;
+    int passes = 0;
+    while (r.moves < o.max_moves) {
+        const bool norvu_moves = colour == norvu_colour;
+        Engine& mover = norvu_moves ? norvu : gnugo;
+        Engine& other = norvu_moves ? gnugo : norvu;
+        const char* name = norvu_moves ? "norvu" : "gnugo";
+        const std::string c = colour == BLACK ? "b" : "w";
+        std::string move;
+        if (!mover.ask("genmove " + c, &move, 600)) {
+            r.ok = false;
+            return r;
+        }
+        move = lower(move);
+        r.moves++;
+        if (move == "resign") {
+            r.winner = !colour;
+            if (!o.quiet) std::printf("game %d: %s (%s) resigns at move %d\n", number, name, c.c_str(), r.moves);
+            break;
+        }
+        if (move == "pass") {
+            passes++;
+            board.play_move(colour, PASS);
+            sgf += std::string(";") + (colour == BLACK ? "B" : "W") + "[]";
+        } else {
+            // The referee's own check: an empty point on the board, not the ko point, not
+            // suicide, and (for norvu, which keeps positional superko) no repeated arrangement.
+            const Game before = board;
+            bool legal = false;
+            if (move.size() >= 2 && move[0] >= 'a' && move[0] <= 'z') {
+                const int x = move[0] < 'i' ? move[0] - 'a' : move[0] - 'a' - 1;
+                const int y = std::atoi(move.c_str() + 1) - 1;
+                if (move[0] != 'i' && x >= 0 && x < o.size && y >= 0 && y < o.size) {
+                    const int v = board.xy_to_vertex(x, y);
+                    for (int m : board.legal_moves(colour)) legal = legal || m == v;
+                    if (legal) {
+                        board.play_move(colour, v);
+                        if (norvu_moves && board.repeats_earlier_arrangement()) legal = false;
+                        char sgf_move[8];
+                        std::snprintf(sgf_move, sizeof sgf_move, "[%c%c]", 'a' + x, 'a' + (o.size - 1 - y));
+                        sgf += std::string(";") + (colour == BLACK ? "B" : "W") + sgf_move;
+                    }
+                }
+            }
+            if (!legal) {
+                std::fprintf(stderr, "game %d: %s played the illegal move %s for %s at move %d\n", number, name,
+                             move.c_str(), c.c_str(), r.moves);
+                before.display_state();
+                r.ok = false;
+                return r;
+            }
+            passes = 0;
+        }
+        const std::string reply = other.raw("play " + c + " " + move);
+        if (reply_text(reply)[0] == '?') {
+            std::fprintf(stderr, "game %d: %s refused %s %s: [%s]\n", number, norvu_moves ? "gnugo" : "norvu",
+                         c.c_str(), move.c_str(), reply.c_str());
+            r.ok = false;
+            return r;
+        }
+        if (passes == 2) {
+            r.finished = true;
+            break;
+        }
+        colour = !colour;
+    }
+    sgf += ")\n";
+    if (!o.sgf_dir.empty()) {
+        std::ofstream(o.sgf_dir + "/game" + std::to_string(number) + ".sgf") << sgf;
+    }
+
+    if (!r.finished && r.winner < 0) {
+        std::fprintf(stderr, "game %d did not end within %d moves\n", number, o.max_moves);
+        r.ok = false;
+        return r;
+    }
+    if (r.finished) {
+        std::string ns, gs, nd, gd;
+        if (!norvu.ask("final_score", &ns) || !gnugo.ask("final_score", &gs) ||
+            !norvu.ask("final_status_list dead", &nd) || !gnugo.ask("final_status_list dead", &gd) ||
+            !parse_score(ns, &r.norvu_score) || !parse_score(gs, &r.gnugo_score)) {
+            std::fprintf(stderr, "game %d: unreadable final scores [%s] [%s]\n", number, ns.c_str(), gs.c_str());
+            r.ok = false;
+            return r;
+        }
+        // Each stone whose status the engines judge differently moves the score by its own
+        // point and at most one more; the rest of the margin covers neutral points.
+        const std::set<std::string> a = words(lower(nd)), b = words(lower(gd));
+        int differing = 0;
+        for (const std::string& s : a) differing += !b.count(s);
+        for (const std::string& s : b) differing += !a.count(s);
+        const double margin = 2.0 * differing + 2.0;
+        const double gap = std::fabs(r.norvu_score - r.gnugo_score);
+        r.winner = r.gnugo_score > 0 ? BLACK : WHITE;
+        if (!o.quiet) {
+            std::printf("game %d: two passes after %d moves; norvu %s, gnugo %s, dead stones differing %d\n",
+                        number, r.moves, ns.c_str(), gs.c_str(), differing);
+        }
+        if (gap > margin) {
+            std::fprintf(stderr, "game %d: final scores %s and %s differ by more than %.1f\n", number, ns.c_str(),
+                         gs.c_str(), margin);
+            r.ok = false;
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : "";
+        if (a == "--norvu") o.norvu = v, i++;
+        else if (a == "--gnugo") o.gnugo = v, i++;
+        else if (a == "--games") o.games = std::atoi(v), i++;
+        else if (a == "--level") o.level = std::atoi(v), i++;
+        else if (a == "--size") o.size = std::atoi(v), i++;
+        else if (a == "--komi") o.komi = v, i++;
+        else if (a == "--time") o.time = v, i++;
+        else if (a == "--threads") o.threads = std::atoi(v), i++;
+        else if (a == "--max-moves") o.max_moves = std::atoi(v), i++;
+        else if (a == "--sgf-dir") o.sgf_dir = v, i++;
+        else if (a == "--quiet") o.quiet = true;
+        else {
+            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
+            return 2;
+        }
+    }
+    if (o.norvu.empty()) {
+        std::fprintf(stderr, "usage: referee --norvu PATH [options]\n");
+        return 2;
+    }
+
+    int failures = 0, norvu_wins = 0, played = 0;
+    {
+        Engine norvu("norvu", {o.norvu, "--gtp", "--threads", std::to_string(o.threads)});
+        Engine gnugo("gnugo", {o.gnugo, "--mode", "gtp", "--chinese-rules", "--level", std::to_string(o.level)});
+        for (int g = 0; g < o.games; g++) {
+            const int norvu_colour = g % 2 == 0 ? BLACK : WHITE;
+            const Result r = play_game(o, norvu, gnugo, norvu_colour, g + 1);
+            if (!r.ok) {
+                failures++;
+                continue;
+            }
+            played++;
+            norvu_wins += r.winner == norvu_colour;
+            if (!o.quiet) {
+                std::printf("game %d: norvu (%s) %s\n", g + 1, norvu_colour == BLACK ? "black" : "white",
+                            r.winner == norvu_colour ? "wins" : "loses");
+                std::fflush(stdout);
+            }
+        }
+        std::string ignored;
+        if (!norvu.ask("quit") || norvu.process().wait_exit(30) != 0) {
+            std::fprintf(stderr, "norvu did not quit with status 0\n");
+            failures++;
+        }
+        gnugo.ask("quit");
+    }
+
+    // Wilson score interval at 95%.
+    if (played > 0) {
+        const double n = played, p = norvu_wins / n, z = 1.96;
+        const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
+        const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
+        std::printf("norvu won %d of %d games: %.1f%% (95%% interval %.1f%% to %.1f%%)\n", norvu_wins, played,
+                    100 * p, 100 * (centre - half), 100 * (centre + half));
+    }
+    std::printf("%d passed, %d failed\n", played, failures);
+    return failures == 0 ? 0 : 1;
+}
