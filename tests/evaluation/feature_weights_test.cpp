@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "data/feature_tables.h"
 #include "evaluation/feature_weights.h"
 #include "evaluation/ownership.h"
+#include "rules/random.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -70,10 +72,29 @@ TEST(FeatureWeights, ScoreMultipliesInSinglePrecision) {
 
     features.pattern_key = 0xaaaaaa;
     features.bits.reset();
-    for (int bit : {0, 17, 48, 107, 109}) features.bits.set(bit);
+    for (int bit : {0, 17, 48, 63, 64, 107, 109}) features.bits.set(bit);
     float product = 0.564767f;
-    for (int bit : {0, 17, 48, 107, 109}) product *= static_cast<float>(builtin_feature_weights[bit]);
+    for (int bit : {0, 17, 48, 63, 64, 107, 109}) {
+        product *= static_cast<float>(builtin_feature_weights[bit]);
+    }
     EXPECT_EQ(weights.score(features), product);
+
+    // Random records against the plain product over all bits in increasing order.
+    Rng rng(99);
+    for (int round = 0; round < 2000; round++) {
+        MoveFeatures record;
+        record.pattern_key = round % 3 == 0 ? 0x55aff : static_cast<int>(rng.random() & 0xffffff);
+        const int density = 1 + static_cast<int>(rng.randint(8));
+        for (int i = 0; i < NUM_FEATURES; i++) {
+            if (rng.randint(static_cast<std::uint32_t>(density)) == 0) record.bits.set(i);
+        }
+        const auto found = weights.pattern_weights.find(record.pattern_key);
+        float plain = found == weights.pattern_weights.end() ? 1.0f : found->second;
+        for (int i = 0; i < NUM_FEATURES; i++) {
+            if (record.bits.test(i)) plain *= weights.feature_weights[i];
+        }
+        ASSERT_EQ(weights.score(record), plain) << record.bits.to_string();
+    }
 }
 
 TEST(FeatureWeights, PriorOfThePass) {
