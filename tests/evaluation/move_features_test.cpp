@@ -570,3 +570,195 @@ TEST(MoveFeatures, SharedStringsMatchAdjacentStringIds) {
 }
 
 }  // namespace
+
+// --- Every bit against a plain reference on random positions ---
+
+namespace reference {
+
+struct Strings {
+    std::vector<int> id;         // per vertex: a string number, -1 for no stone
+    std::vector<int> liberties;  // per string number
+    std::vector<int> stones;
+};
+
+// Strings found by flood fill from the point contents alone.
+Strings find_strings(const Board& board) {
+    const int size = board.board_size;
+    Strings s;
+    s.id.assign(board.num_vertices, -1);
+    for (int x = 0; x < size; x++) {
+        for (int y = 0; y < size; y++) {
+            const int start = board.xy_to_vertex(x, y);
+            const int colour = board.squares[start];
+            if (colour > WHITE || s.id[start] >= 0) continue;
+            const int number = static_cast<int>(s.liberties.size());
+            std::vector<int> stack = {start};
+            std::vector<bool> liberty(board.num_vertices, false);
+            int stones = 0, libs = 0;
+            s.id[start] = number;
+            while (!stack.empty()) {
+                const auto [px, py] = board.vertex_to_xy(stack.back());
+                stack.pop_back();
+                stones++;
+                const int nx[4] = {px, px + 1, px, px - 1};
+                const int ny[4] = {py - 1, py, py + 1, py};
+                for (int i = 0; i < 4; i++) {
+                    if (nx[i] < 0 || ny[i] < 0 || nx[i] >= size || ny[i] >= size) continue;
+                    const int n = board.xy_to_vertex(nx[i], ny[i]);
+                    if (board.squares[n] == EMPTY && !liberty[n]) {
+                        liberty[n] = true;
+                        libs++;
+                    } else if (board.squares[n] == colour && s.id[n] < 0) {
+                        s.id[n] = number;
+                        stack.push_back(n);
+                    }
+                }
+            }
+            s.liberties.push_back(libs);
+            s.stones.push_back(stones);
+        }
+    }
+    return s;
+}
+
+bool bin(float value, double lower, double upper) {
+    return value >= static_cast<float>(lower) && static_cast<double>(value) < upper;
+}
+
+// The feature table read row by row.
+std::vector<int> features(const Position& pos, const Strings& strings, const std::vector<int>& map21,
+                          const std::vector<int>& map10, int v) {
+    const int c = pos.to_move, o = !c, size = pos.board_size;
+    const OwnershipStats* stats = OwnershipStats::get();
+    const double N = stats->playouts.load(), B = stats->black_owned[v].load(),
+                 O = stats->owner_won[v].load(), K = stats->black_wins.load();
+    const float ratio = static_cast<float>(B) / static_cast<float>(N);
+    const float own = c == BLACK ? ratio : 1.0f - ratio;
+    float crit = static_cast<float>(O / N - ((B / N) * (K / N) + ((N - K) / N) * ((N - B) / N)));
+    if (!(crit > 0)) crit = 0;
+    const int d = pos.atari_escape_size(c, v);
+    const auto [x, y] = pos.vertex_to_xy(v);
+    const int nx[4] = {x, x + 1, x, x - 1};
+    const int ny[4] = {y - 1, y, y + 1, y};
+    int e = 0, l = -1, h = -1, s = 0;
+    std::vector<int> here;  // string numbers next to v
+    for (int i = 0; i < 4; i++) {
+        if (nx[i] < 0 || ny[i] < 0 || nx[i] >= size || ny[i] >= size) continue;
+        const int n = pos.xy_to_vertex(nx[i], ny[i]);
+        const int colour = pos.squares[n];
+        if (colour == EMPTY) {
+            e++;
+            continue;
+        }
+        const int libs = strings.liberties[strings.id[n]];
+        if (colour == c) l = l < 0 ? libs : std::min(l, libs);
+        if (colour == o) h = h < 0 ? libs : std::min(h, libs);
+        if (colour == o && libs <= 1 && s == 0) s = strings.stones[strings.id[n]];
+        here.push_back(strings.id[n]);
+    }
+    const int g = std::min({x, y, size - 1 - x, size - 1 - y});
+    auto dist = [&](int m) {
+        const auto [mx, my] = pos.vertex_to_xy(m);
+        const int dx = std::abs(x - mx), dy = std::abs(y - my);
+        return dx + dy + std::max(dx, dy);
+    };
+    auto shared_with_last = [&] {
+        const auto [lx, ly] = pos.vertex_to_xy(pos.last_move);
+        const int mx[4] = {lx, lx + 1, lx, lx - 1};
+        const int my[4] = {ly - 1, ly, ly + 1, ly};
+        std::vector<int> there;
+        for (int i = 0; i < 4; i++) {
+            if (mx[i] < 0 || my[i] < 0 || mx[i] >= size || my[i] >= size) continue;
+            const int n = pos.xy_to_vertex(mx[i], my[i]);
+            if (pos.squares[n] <= WHITE) there.push_back(strings.id[n]);
+        }
+        int count = 0;
+        std::sort(here.begin(), here.end());
+        here.erase(std::unique(here.begin(), here.end()), here.end());
+        std::sort(there.begin(), there.end());
+        there.erase(std::unique(there.begin(), there.end()), there.end());
+        for (int a : here) count += std::count(there.begin(), there.end(), a) > 0;
+        return count;
+    };
+    const bool lh = l >= 0 && h >= 0 && !(l > 6 && h > 6);
+    const double own_bounds[11] = {-0.01, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.01};
+    const double crit_bounds[7] = {0.03, 0.07, 0.11, 0.15, 0.2, 0.25, 0.51};
+    std::vector<bool> f(NUM_FEATURES, false);
+    for (int i = 0; i < 10; i++) f[i] = bin(own, own_bounds[i], own_bounds[i + 1]);
+    f[10] = static_cast<double>(crit) < 0.03;
+    for (int i = 0; i < 6; i++) f[11 + i] = bin(crit, crit_bounds[i], crit_bounds[i + 1]);
+    f[17] = d == 1; f[18] = d == 2; f[19] = d == 3; f[20] = d > 3;
+    for (int i = 0; i < 4; i++) f[21 + i] = d > 0 && e == i;
+    f[25] = d > 0 && own >= 0.6f; f[26] = d > 0 && own > 0.4f && own < 0.6f; f[27] = d > 0 && own <= 0.4f;
+    for (int i = 0; i < 5; i++) f[28 + i] = e == 2 && l == 2 + i;
+    f[33] = e == 2 && l > 6;
+    for (int i = 0; i < 5; i++) f[34 + i] = e == 3 && l == 2 + i;
+    f[39] = e == 3 && l > 6;
+    f[40] = own <= 0.4f && l >= 1 && l <= 6;
+    f[41] = s == 1; f[42] = s == 2; f[43] = s == 3; f[44] = s > 3;
+    f[45] = s > 0 && own >= 0.6f; f[46] = s > 0 && own > 0.4f && own < 0.6f; f[47] = s > 0 && own <= 0.4f;
+    f[48] = pos.is_self_atari(c, v);
+    f[49] = h == 2 && pos.ko_point != -1; f[50] = h == 3 && pos.ko_point != -1;
+    for (int i = 0; i < 5; i++) f[51 + i] = h == 2 + i;
+    f[56] = h > 6;
+    f[57] = lh && l + 1 < h; f[58] = lh && h == l + 1; f[59] = lh && h == l;
+    f[60] = lh && l == h + 1; f[61] = lh && l > h + 1;
+    f[62] = h >= 0 && own >= 0.6f; f[63] = h >= 0 && own > 0.4f && own < 0.6f; f[64] = h >= 0 && own <= 0.4f;
+    for (int i = 0; i < 5; i++) f[67 + i] = g == i;
+    f[72] = g > 4;
+    f[73] = map21[v] != 0; f[74] = map10[v] != 0;
+    for (int bit = 75; bit <= 89; bit++) f[bit] = pos.last_move > 0 && dist(pos.last_move) == bit - 73;
+    f[90] = pos.last_move > 0 && dist(pos.last_move) > 16;
+    for (int bit = 91; bit <= 105; bit++) f[bit] = pos.previous_move > 0 && dist(pos.previous_move) == bit - 89;
+    f[106] = pos.previous_move > 0 && dist(pos.previous_move) > 16;
+    f[107] = d > 0 && e == 2 && pos.is_ladder_capture(c, v, 0);
+    const int shared = pos.last_move > 0 ? shared_with_last() : 0;
+    f[108] = shared == 1; f[109] = shared >= 2;
+    std::vector<int> bits;
+    for (int i = 0; i < NUM_FEATURES; i++) if (f[i]) bits.push_back(i);
+    return bits;
+}
+
+}  // namespace reference
+
+TEST(MoveFeatures, MatchesPlainReferenceOnRandomPositions) {
+#ifdef NORVU_SANITIZED
+    const int rounds = 15;
+#else
+    const int rounds = 150;
+#endif
+    Rng rng(424242);
+    OwnershipStats* stats = OwnershipStats::get();
+    for (int round = 0; round < rounds; round++) {
+        const int size = std::vector<int>{5, 7, 9, 13, 19}[round % 5];
+        auto pos = random_position(rng, size, static_cast<int>(rng.randint(size * size * 3 / 4)));
+        if (round % 4 == 1) pos.ko_point = -1;
+        if (round % 4 == 2) pos.ko_point = 0;  // as in a set-up position: counts as a ko point
+        // Ownership counts: none at all in some rounds, arbitrary ones in the others.
+        stats->reset();
+        const int playouts = round % 6 == 0 ? 0 : 1 + static_cast<int>(rng.randint(300));
+        if (playouts > 0) {
+            stats->playouts.store(playouts);
+            stats->black_wins.store(static_cast<int>(rng.randint(playouts + 1)));
+            for (int v = 0; v < pos.num_vertices; v++) {
+                stats->black_owned[v].store(static_cast<int>(rng.randint(playouts + 1)));
+                stats->owner_won[v].store(static_cast<int>(rng.randint(playouts + 1)));
+            }
+        }
+        std::vector<int> map21(pos.num_vertices), map10(pos.num_vertices);
+        for (int v = 0; v < pos.num_vertices; v++) {
+            map21[v] = static_cast<int>(rng.randint(3)) - 1;
+            map10[v] = static_cast<int>(rng.randint(3)) - 1;
+        }
+        const auto strings = reference::find_strings(pos);
+        for (int i = 0; i < pos.empty_count; i++) {
+            const int v = pos.empty_points[i];
+            MoveFeatures features;
+            compute_move_features(features, pos, map21, map10, v);
+            ASSERT_EQ(set_bits(features), reference::features(pos, strings, map21, map10, v))
+                << "vertex " << v << " to move " << pos.to_move << "\n"
+                << fixture::board_to_text(pos);
+        }
+    }
+    stats->reset();
+}
