@@ -12,8 +12,7 @@
 
 constexpr int NUM_FEATURES = 110;
 
-// The pattern key of a pass; no point pattern has it (its first point would be off the board
-// while the point between it and the candidate is off the board too).
+// The pattern key of a pass: all twelve points off the board, which no point of a board has.
 constexpr int PASS_PATTERN_KEY = 0xffffff;
 
 struct MoveFeatures {
