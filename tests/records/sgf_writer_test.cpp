@@ -1,0 +1,227 @@
+// The SGF writer: exact layout, point texts, round trips through the reader, and an outside
+// SGF parser reading what the writer writes.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "records/sgf_node.h"
+#include "records/sgf_writer.h"
+#include "rules/random.h"
+#include "tests/records/records_test_util.h"
+
+namespace {
+
+Game new_game(int size, float komi = 7.5f) {
+    Game game;
+    game.init(size);
+    game.komi = komi;
+    game.history.front().komi = komi;
+    return game;
+}
+
+// A game of legal random moves (no suicide, no simple-ko retake), passes mixed in, so that
+// captures happen.  Deterministic for a seed.
+Game random_game(int size, int moves, std::uint32_t seed, int handicap = 0) {
+    Game game = new_game(size, 6.5f);
+    if (handicap > 0) {
+        EXPECT_TRUE(game.set_fixed_handicap(handicap));
+    }
+    Rng rng(seed);
+    for (int i = 0; i < moves; ++i) {
+        const std::vector<int> legal = game.legal_moves(game.to_move);
+        int vertex = legal[rng.randint(static_cast<std::uint32_t>(legal.size()))];
+        if (rng.randint(40) == 0) {
+            vertex = PASS;
+        }
+        game.play_move(game.to_move, vertex);
+    }
+    return game;
+}
+
+std::string header(int size, const std::string& komi, const std::string& result) {
+    return "(;GM[1]FF[4]RU[Chinese]SZ[" + std::to_string(size) + "]KM[" + komi +
+           "]PB[Norvu 0.6.2]PW[Human]RE[" + result + "]";
+}
+
+TEST(SgfWriter, PointTexts) {
+    Game g19 = new_game(19);
+    Game g21 = new_game(21);
+    Game g2 = new_game(2);
+    EXPECT_EQ(g19.move_to_sgf(g19.xy_to_vertex(3, 3)), "dp");
+    EXPECT_EQ(g19.move_to_sgf(g19.xy_to_vertex(0, 18)), "aa");
+    EXPECT_EQ(g19.move_to_sgf(g19.xy_to_vertex(18, 0)), "ss");
+    EXPECT_EQ(g19.move_to_sgf(PASS), "tt");
+    EXPECT_EQ(g19.move_to_sgf(RESIGN), "tt");
+    EXPECT_EQ(g19.move_to_sgf(-3), "error");
+    EXPECT_EQ(g19.move_to_sgf(21 * 21), "error");
+    EXPECT_EQ(g21.move_to_sgf(PASS), "");
+    EXPECT_EQ(g21.move_to_sgf(RESIGN), "");
+    EXPECT_EQ(g21.move_to_sgf(g21.xy_to_vertex(20, 0)), "uu");
+    EXPECT_EQ(g2.move_to_sgf(g2.xy_to_vertex(1, 0)), "bb");
+    EXPECT_EQ(g2.move_to_sgf(16), "error");
+    // Every point of every size reads back as itself.
+    for (int size = 2; size <= 25; ++size) {
+        Game g = new_game(size);
+        SgfNode node;
+        node.load_from_string("SZ[" + std::to_string(size) + "]");
+        for (int x = 0; x < size; ++x) {
+            for (int y = 0; y < size; ++y) {
+                const int v = g.xy_to_vertex(x, y);
+                ASSERT_EQ(node.sgf_to_vertex(g.move_to_sgf(v)), v) << size << " " << x << " " << y;
+            }
+        }
+        EXPECT_EQ(node.sgf_to_vertex(g.move_to_sgf(PASS)), PASS) << size;
+    }
+}
+
+TEST(SgfWriter, Layout) {
+    EXPECT_EQ(sgf_from_game(new_game(19)), header(19, "7.5", "W+7.5") + "\n)");
+    EXPECT_EQ(sgf_from_game(new_game(9, 0.0f)), header(9, "0", "W+0") + "\n)");
+    EXPECT_EQ(sgf_from_game(new_game(9, -2.5f)), header(9, "-2.5", "B+2.5") + "\n)");
+
+    Game handicap = new_game(19, 0.5f);
+    ASSERT_TRUE(handicap.set_fixed_handicap(2));
+    handicap.play_move(WHITE, handicap.xy_to_vertex(16, 2));
+    const std::string text = sgf_from_game(handicap);
+    EXPECT_EQ(text.substr(0, text.find('\n')).substr(text.find("HA[")), "HA[2]AB[dp][pd]");
+    EXPECT_EQ(text.substr(text.find('\n')), "\n;W[qq])");
+
+    // Ten moves to a line; passes and a resignation as "tt" here, as "" on larger boards.
+    for (const int size : {19, 21}) {
+        Game game = new_game(size);
+        const std::string pass = size <= 19 ? "tt" : "";
+        for (int i = 0; i < 11; ++i) {
+            game.play_move(game.to_move, i == 9 ? PASS : game.xy_to_vertex(i, size - 1));
+            if (i == 9) {
+                const std::string ten = sgf_from_game(game);
+                EXPECT_EQ(ten.substr(ten.size() - 2), "\n)");
+                EXPECT_NE(ten.find(";B[ia];W[" + pass + "]\n)"), std::string::npos) << ten;
+            }
+        }
+        game.play_move(game.to_move, RESIGN);
+        const std::string twelve = sgf_from_game(game);
+        EXPECT_NE(twelve.find("]\n;B[ka];W[" + pass + "])"), std::string::npos) << twelve;
+    }
+
+    // The colour comes from the side to move after each move: a stone leaves the other
+    // colour to move, a pass is the side to move's whatever colour was asked for.
+    Game twice = new_game(9);
+    twice.play_move(BLACK, twice.xy_to_vertex(0, 0));
+    twice.play_move(BLACK, twice.xy_to_vertex(1, 0));
+    twice.play_move(BLACK, PASS);
+    const std::string t = sgf_from_game(twice);
+    EXPECT_EQ(t.substr(t.find('\n')), "\n;B[ai];B[bi];W[tt])");
+}
+
+TEST(SgfWriter, WriterDoesNotChangeTheGame) {
+    Game game = random_game(9, 60, 7);
+    const Game before = game;
+    sgf_from_game(game);
+    EXPECT_EQ(game.hash_history, before.hash_history);
+    EXPECT_EQ(game.history.size(), before.history.size());
+    EXPECT_EQ(game.move_number, before.move_number);
+}
+
+// Games written and read back give the same moves, start position and result.
+TEST(SgfWriter, RoundTripThroughTheReader) {
+    struct Case {
+        int size, moves, handicap;
+    };
+    int captures = 0;
+    for (const Case& c : std::vector<Case>{{19, 250, 0}, {19, 200, 4}, {9, 120, 0}, {21, 150, 0}, {2, 12, 0}, {25, 300, 9}}) {
+        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(std::to_string(c.size) + " seed " + std::to_string(seed));
+            const Game game = random_game(c.size, c.moves, seed, c.handicap);
+            const std::string text = sgf_from_game(game);
+            const std::string path = records_test::write_file("round_trip.sgf", text);
+            auto root = std::make_unique<SgfNode>();
+            ASSERT_NO_THROW(root->load_from_file(path, 0));
+            ASSERT_NE(root->first_value("RE"), nullptr);
+            EXPECT_NE(text.find("RE[" + *root->first_value("RE") + "]"), std::string::npos);
+            EXPECT_EQ(root->komi, game.komi);
+            const Game back = game_from_sgf(root.get(), -1);
+            ASSERT_EQ(back.history.size(), game.history.size());
+            for (std::size_t k = 0; k < game.history.size(); ++k) {
+                EXPECT_EQ(back.history[k].ko_hash, game.history[k].ko_hash) << k;
+                if (k > 0) {
+                    EXPECT_EQ(back.history[k].last_move, game.history[k].last_move) << k;
+                }
+            }
+            EXPECT_EQ(back.prisoners[BLACK], game.prisoners[BLACK]);
+            EXPECT_EQ(back.prisoners[WHITE], game.prisoners[WHITE]);
+            captures += game.prisoners[BLACK] + game.prisoners[WHITE];
+        }
+    }
+    EXPECT_GT(captures, 50);
+}
+
+#ifndef NORVU_NODE
+#define NORVU_NODE "/usr/bin/node"
+#endif
+
+std::string run_command(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.append(buffer, n);
+    }
+    pclose(pipe);
+    return output;
+}
+
+// @sabaki/sgf, a widely used SGF parser, reads the writer's text as one game with the header
+// properties and every move.
+TEST(SgfWriter, AnOutsideParserReadsTheText) {
+    const std::string modules = std::string(NORVU_SOURCE_DIR) + "/tests/node/node_modules";
+    if (access(NORVU_NODE, X_OK) != 0 || access((modules + "/@sabaki/sgf").c_str(), R_OK) != 0) {
+        GTEST_SKIP() << "node or @sabaki/sgf not installed";
+    }
+    struct Case {
+        int size, moves, handicap;
+    };
+    for (const Case& c : std::vector<Case>{{19, 230, 3}, {9, 80, 0}, {21, 40, 0}}) {
+        SCOPED_TRACE(c.size);
+        const Game game = random_game(c.size, c.moves, 11, c.handicap);
+        const std::string text = sgf_from_game(game);
+        const std::string path = records_test::write_file("outside.sgf", text);
+        const std::string output = run_command("NODE_PATH='" + modules + "' " NORVU_NODE " '" +
+                                               NORVU_SOURCE_DIR "/tests/records/sabaki_read.js' '" +
+                                               path + "' 2>&1");
+        const std::size_t re = text.find("RE[");
+        std::string expected = "games 1\nroot ";
+        if (c.handicap > 0) {
+            std::string stones;
+            const SuperkoPosition& start = game.history.front();
+            for (int x = 0; x < c.size; ++x) {
+                for (int y = 0; y < c.size; ++y) {
+                    if (start.squares[start.xy_to_vertex(x, y)] == BLACK) {
+                        stones += (stones.empty() ? "" : ",") + start.move_to_sgf(start.xy_to_vertex(x, y));
+                    }
+                }
+            }
+            expected += "AB=" + stones + " ";
+        }
+        expected += "FF=4 GM=1 ";
+        if (c.handicap > 0) {
+            expected += "HA=" + std::to_string(c.handicap) + " ";
+        }
+        expected += "KM=6.5 PB=Norvu 0.6.2 PW=Human RE=" + text.substr(re + 3, text.find(']', re) - re - 3) +
+                    " RU=Chinese SZ=" + std::to_string(c.size) + "\n";
+        for (std::size_t k = 1; k < game.history.size(); ++k) {
+            const SuperkoPosition& p = game.history[k];
+            expected += std::string(p.to_move == WHITE ? "B " : "W ") + p.move_to_sgf(p.last_move) + "\n";
+        }
+        EXPECT_EQ(output, expected);
+    }
+}
+
+}  // namespace
