@@ -1,0 +1,160 @@
+// Gathering, shuffling and writing the network's training records.
+
+#include "tools/net_trainer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "evaluation/network.h"
+#include "records/sgf_collection.h"
+#include "records/sgf_node.h"
+#include "rules/log.h"
+
+namespace {
+
+// The records of one game's main line, walked from the root.
+void gather_game(SgfNode& root, std::vector<TrainingRecord>& records) {
+    const int moves = root.mainline_move_count();
+    if (moves <= 0) {
+        return;
+    }
+    const SgfNode* node = &root;
+    for (int i = 0; i < moves; ++i) {
+        const SuperkoPosition& pos = node->position();
+        if (pos.board_size != NETWORK_BOARD_SIZE) {
+            return;
+        }
+        const int colour = pos.to_move;
+        const SgfNode* next = node->child(0);
+        // A node that a failed load never reached keeps the board of a new node; its move text
+        // would be read on the wrong board.
+        if (next == nullptr || next->board_size != pos.board_size) {
+            return;
+        }
+        int move = 0;
+        try {
+            move = next->get_move(colour);
+        } catch (const SgfError&) {
+            return;
+        }
+        if (move == 0) {
+            return;
+        }
+        if (move != PASS) {
+            const std::vector<int> legal = pos.legal_moves(colour);
+            if (std::find(legal.begin(), legal.end(), move) == legal.end()) {
+                log_printf("Mainline move not found: %d\n", move);
+                return;
+            }
+            TrainingRecord record;
+            const std::pair<int, int> xy = pos.vertex_to_xy(move);
+            record.move = NETWORK_BOARD_SIZE * xy.second + xy.first;
+            NeuralNet::gather_input_planes(pos, record.planes);
+            records.push_back(std::move(record));
+        }
+        node = next;
+    }
+}
+
+bool write_records(const char* path, const std::vector<TrainingRecord>& records, bool testing,
+                   int& written) {
+    written = 0;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "wb"), std::fclose);
+    if (!file) {
+        log_printf("Cannot write %s\n", path);
+        return false;
+    }
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        if ((k % NetTrainer::TEST_EVERY == 0) != testing) {
+            continue;
+        }
+        const auto bytes = NetTrainer::encode(records[k]);
+        if (std::fwrite(bytes.data(), bytes.size(), 1, file.get()) != 1) {
+            log_printf("Cannot write %s\n", path);
+            return false;
+        }
+        ++written;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, NetTrainer::RECORD_BYTES> NetTrainer::encode(const TrainingRecord& record) {
+    std::array<std::uint8_t, RECORD_BYTES> bytes{};
+    bytes[0] = static_cast<std::uint8_t>(record.move & 0xff);
+    bytes[1] = static_cast<std::uint8_t>(record.move >> 8);
+    for (std::size_t p = 0; p < record.planes.size() && p < INPUT_PLANE_COUNT; ++p) {
+        std::uint8_t* plane = &bytes[2 + p * PLANE_BYTES];
+        for (int i = 0; i < NETWORK_POINTS; ++i) {
+            if (record.planes[p][i]) {
+                plane[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
+            }
+        }
+    }
+    return bytes;
+}
+
+TrainingRecord NetTrainer::decode(const std::uint8_t* bytes) {
+    TrainingRecord record;
+    record.move = bytes[0] | (bytes[1] << 8);
+    record.planes.resize(INPUT_PLANE_COUNT);
+    for (int p = 0; p < INPUT_PLANE_COUNT; ++p) {
+        const std::uint8_t* plane = &bytes[2 + p * PLANE_BYTES];
+        for (int i = 0; i < NETWORK_POINTS; ++i) {
+            record.planes[p][i] = (plane[i / 8] >> (i % 8)) & 1;
+        }
+    }
+    return record;
+}
+
+void NetTrainer::gather_training_data(const std::string& filename, std::vector<TrainingRecord>& records) {
+    const std::vector<std::string> games = split_sgf_games(filename);
+    log_printf("Total games in file: %d\n", static_cast<int>(games.size()));
+
+    int done = 0;
+    for (const std::string& text : games) {
+        auto root = std::make_unique<SgfNode>();
+        try {
+            root->load_from_string(text);
+        } catch (const SgfError&) {
+            // Walk what the failed load built; the walk stops where positions end.
+        }
+        gather_game(*root, records);
+        ++done;
+        if (done % 100 == 0) {
+            log_printf("Game %d, %d total positions\n", done, static_cast<int>(records.size()));
+        }
+    }
+
+    std::printf("Shuffling training data...");
+    std::fflush(stdout);
+    // The C library's generator, never seeded here, so the order is the same in every run.
+    for (std::size_t k = 1; k < records.size(); ++k) {
+        const std::size_t j = static_cast<std::size_t>(std::rand()) % (k + 1);
+        if (j != k) {
+            std::swap(records[k], records[j]);
+        }
+    }
+}
+
+bool NetTrainer::nettune(const std::string& filename) {
+    std::vector<TrainingRecord> records;
+    try {
+        gather_training_data(filename, records);
+    } catch (const SgfError& e) {
+        log_printf("%s: %s\n", e.what(), filename.c_str());
+        return false;
+    }
+    int training = 0;
+    int testing = 0;
+    write_records(TRAIN_FILE, records, false, training);
+    write_records(TEST_FILE, records, true, testing);
+    std::printf("writing: %d training positions.\n%d testing positions.\n", training, testing);
+    std::fflush(stdout);
+    log_printf("Gathering pass done.\n");
+    return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Network training data ("nettune"): every main-line move of every 19x19 game of a collection
+// becomes a record of the 22 input planes before the move and the point played.  The records
+// are shuffled and written to two files in the working directory:
+//
+//   nettune_train.bin, nettune_test.bin: a sequence of fixed-size records of RECORD_BYTES
+//   bytes each: the point index 19 * y + x as a little-endian uint16, then the 22 planes, 46
+//   bytes each, bit i of a plane being bit (i % 8) of byte i / 8 (bits 361 to 367 are 0).
+//   After the shuffle, record k goes to the testing file when k is a multiple of
+//   TEST_EVERY, to the training file otherwise.
+//
+// data/learn/train_network.py reads these files.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "evaluation/input_planes.h"
+
+struct TrainingRecord {
+    int move;             // 19 * y + x of the point played
+    InputPlanes planes;   // gathered for the side to move before the move
+};
+
+class NetTrainer {
+public:
+    static constexpr int PLANE_BYTES = 46;
+    static constexpr int RECORD_BYTES = 2 + INPUT_PLANE_COUNT * PLANE_BYTES;
+    static constexpr int TEST_EVERY = 20;
+    static constexpr const char* TRAIN_FILE = "nettune_train.bin";
+    static constexpr const char* TEST_FILE = "nettune_test.bin";
+
+    // Gathers, shuffles and writes the records of the collection.  False (with a log line)
+    // when the file cannot be opened; nothing is gathered then.
+    bool nettune(const std::string& filename);
+    // Appends the records of every game of the file and shuffles them.  Throws SgfError
+    // "Error opening file" when the file cannot be read.
+    void gather_training_data(const std::string& filename, std::vector<TrainingRecord>& records);
+
+    // The file form of one record, and back.
+    static std::array<std::uint8_t, RECORD_BYTES> encode(const TrainingRecord& record);
+    static TrainingRecord decode(const std::uint8_t* bytes);
+};
