@@ -105,7 +105,18 @@ public:
 
     // Whether colour playing at the empty vertex would be suicide.  Precondition: the vertex
     // has no empty neighbour (callers treat a vertex with one as not suicide).
-    bool is_suicide(int vertex, int colour) const;
+    bool is_suicide(int vertex, int colour) const {
+        for (int k = 0; k < 4; k++) {
+            const int n = vertex + dirs[k];
+            const int libs = liberties[string_id[n]];
+            if (squares[n] == colour) {
+                if (libs >= 2) return false;  // joins a string that keeps a liberty
+            } else if (libs <= 1) {
+                return false;  // captures an enemy string (empty and border never qualify)
+            }
+        }
+        return true;
+    }
     // Whether colour playing at the empty vertex captures nothing and leaves its new string
     // with at most one liberty.
     bool is_self_atari(int colour, int vertex) const;

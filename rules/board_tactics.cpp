@@ -7,19 +7,6 @@ inline int colour_field(int counts, int colour) { return (counts >> (4 * colour)
 
 }  // namespace
 
-bool Board::is_suicide(int vertex, int colour) const {
-    for (int k = 0; k < 4; k++) {
-        const int n = vertex + dirs[k];
-        const int libs = liberties[string_id[n]];
-        if (squares[n] == colour) {
-            if (libs >= 2) return false;
-        } else if (libs <= 1) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool Board::is_self_atari(int colour, int vertex) const {
     if (empty_neighbour_count(vertex) >= 2) return false;
     const int enemy = !colour;
