@@ -9,8 +9,9 @@ The set is untrained: convolution weights are drawn uniformly with the variance 
 (fan-in = input channels x filter taps) from a fixed-seed generator, biases are 0, and every batch
 normalisation is the identity in the stored convention (means stored as 0, variances as
 1 x scale, scale 999.982).  The last convolution is drawn 100 times smaller, so that the untrained
-set gives nearly uniform move probabilities.  The generator uses integer arithmetic and one
-division per value only, so the same command writes the same bytes everywhere.
+set gives nearly uniform move probabilities.  Every value comes from integer arithmetic and
+correctly rounded floating-point operations only, so the same command writes the same bytes
+everywhere.
 """
 
 import math
