@@ -36,19 +36,33 @@ inline int pick(const std::pair<int, int>* pairs, int count, std::uint32_t sum, 
     return pairs[count - 1].first;
 }
 
+// The 3x3 code of v; also leaves the contents and liberty counts of the four orthogonal
+// neighbours (in dirs order: -W, +1, +W, -1) for callers that weigh the point.  Empty and border
+// neighbours carry the NO_STRING id, whose liberty count is large, so they never set a flag.
+inline int pattern_code(const Board& b, int v, int square[4], int libs[4]) {
+    const int w = b.board_size + 2;
+    const int n[4] = {v - w, v + 1, v + w, v - 1};
+    for (int k = 0; k < 4; k++) {
+        square[k] = b.squares[n[k]];
+        libs[k] = b.liberties[b.string_id[n[k]]];
+    }
+    return (b.squares[v - w - 1] << 14) | (square[0] << 12) | (b.squares[v - w + 1] << 10) |
+           (square[3] << 8) | (square[1] << 6) | (b.squares[v + w - 1] << 4) | (square[2] << 2) |
+           b.squares[v + w + 1] | ((libs[0] == 1) << 19) | ((libs[3] == 1) << 18) |
+           ((libs[1] == 1) << 17) | ((libs[2] == 1) << 16);
+}
+
+// Board::is_self_atari with its first test (two or more empty neighbours: no) done inline, since
+// it settles most points.
+inline bool self_atari(const Board& b, int colour, int v) {
+    return b.empty_neighbour_count(v) < 2 && b.is_self_atari(colour, v);
+}
+
 }  // namespace
 
 int Board::pattern3x3_code(int v) const {
-    const int w = board_size + 2;
-    int code = (squares[v - w - 1] << 14) | (squares[v - w] << 12) | (squares[v - w + 1] << 10) |
-               (squares[v - 1] << 8) | (squares[v + 1] << 6) | (squares[v + w - 1] << 4) |
-               (squares[v + w] << 2) | squares[v + w + 1];
-    // Empty and border neighbours carry the NO_STRING id, whose liberty count is large.
-    if (liberties[string_id[v - w]] == 1) code |= 1 << 19;
-    if (liberties[string_id[v - 1]] == 1) code |= 1 << 18;
-    if (liberties[string_id[v + 1]] == 1) code |= 1 << 17;
-    if (liberties[string_id[v + w]] == 1) code |= 1 << 16;
-    return code;
+    int square[4], libs[4];
+    return pattern_code(*this, v, square, libs);
 }
 
 bool Position::is_playout_candidate(int colour, int v) const {
@@ -111,7 +125,7 @@ int collect_urgent_candidates(Position& pos, int colour) {
             if (pos.squares[n] != colour || pos.liberties[pos.string_id[n]] > 1) continue;
             bool appended = false;
             const int lib = pos.find_liberty(n);
-            if (lib != 0 && !pos.is_self_atari(colour, lib)) {
+            if (lib != 0 && !self_atari(pos, colour, lib)) {
                 add(lib);
                 appended = true;
             }
@@ -144,7 +158,7 @@ int collect_urgent_candidates(Position& pos, int colour) {
     // The eight points around the last move.
     for (int d : pos.all_dirs) {
         const int p = last + d;
-        if (pos.squares[p] == EMPTY && !pos.is_self_atari(colour, p)) add(p);
+        if (pos.squares[p] == EMPTY && !self_atari(pos, colour, p)) add(p);
     }
     return count;
 }
@@ -160,14 +174,12 @@ int weigh_urgent_candidates(Position& pos, int colour, int count, const std::uin
         const int p = pos.policy_candidates[i];
         if (p == ko) continue;
         any = true;
-        std::uint32_t w = table[pos.pattern3x3_code(p)];
-        int least[2] = {8, 8};
-        for (int d : pos.dirs) {
-            const int n = p + d;
-            const int s = pos.squares[n];
-            if (s > WHITE) continue;
-            const int libs = pos.liberties[pos.string_id[n]];
-            if (libs < least[s]) least[s] = libs;
+        int square[4], libs[4];
+        std::uint32_t w = table[pattern_code(pos, p, square, libs)];
+        // Least liberties per content; the EMPTY and OFF_BOARD slots are not read.
+        int least[4] = {8, 8, 8, 8};
+        for (int k = 0; k < 4; k++) {
+            if (libs[k] < least[square[k]]) least[square[k]] = libs[k];
         }
         w *= OWN_LIBERTY_MULTIPLIER[least[colour]] * OPPONENT_LIBERTY_MULTIPLIER[least[other]];
         bool near = false;
@@ -228,7 +240,7 @@ int Position::play_policy_move(int colour) {
         // The board does not change between samples, so only the first can find nothing.
         if (v == 0) return play_move_fast(PASS);
         std::uint32_t w = table[pattern3x3_code(v)];
-        if (is_self_atari(colour, v)) w >>= 6;
+        if (self_atari(*this, colour, v)) w >>= 6;
         if (w == 0) w = 1;
         sum += w;
         policy_weights[k] = {v, static_cast<int>(sum)};
