@@ -30,18 +30,16 @@ Search::Search(Game& g)
 Search::~Search() { root.delete_children(); }
 
 bool Search::saturated() {
-    int visits;
-    {
-        SpinGuard guard(root.lock);
-        visits = root.visits;
-    }
-    return visits >= VISIT_LIMIT || OwnershipStats::get()->playouts.load(std::memory_order_relaxed) >= VISIT_LIMIT;
+    return root.visits.load(std::memory_order_relaxed) >= VISIT_LIMIT ||
+           OwnershipStats::get()->playouts.load(std::memory_order_relaxed) >= VISIT_LIMIT;
 }
 
 namespace {
 
 // Result of one simulation from Black's view: 1 for a win, 0.5 for a tie, plus 0.05 x score.
 double black_result(float s) { return 0.05 * s + (s > 0 ? 1.0 : s == 0 ? 0.5 : 0.0); }
+
+constexpr std::memory_order relaxed = std::memory_order_relaxed;
 
 }  // namespace
 
@@ -51,28 +49,29 @@ int Search::feature_child_limit(int visits) {
 }
 
 SearchNode* Search::select_child(SearchNode& node, int color) {
-    SpinGuard node_guard(node.lock);
+    SearchNode::ChildList list;
+    node.children(list);
+    return select_from(list, node.visits.load(relaxed), color);
+}
+
+SearchNode* Search::select_from(const SearchNode::ChildList& list, int node_visits, int color) const {
     SearchNode* best = nullptr;
     float best_value = -1000.0f;
     if (use_network) {
         int sum = 0;
-        float p0 = 0.0f;
-        bool have_first = false;
-        for (SearchNode* child = node.first_child; child != nullptr; child = child->next_sibling) {
-            SpinGuard guard(child->lock);
-            if (!child->valid) continue;
-            sum += child->visits;
-            if (!have_first) {
-                p0 = child->prior;
-                have_first = true;
-            }
+        float p0 = -1.0f;
+        for (int i = 0; i < list.count; i++) {
+            const SearchNode* child = list[i];
+            if (!child->valid.load(relaxed)) continue;
+            sum += child->visits.load(relaxed);
+            if (p0 < 0.0f) p0 = child->prior;
         }
         const float root_n = std::sqrt(static_cast<float>(1 + sum));
-        for (SearchNode* child = node.first_child; child != nullptr; child = child->next_sibling) {
-            SpinGuard guard(child->lock);
-            if (!child->valid) continue;
+        for (int i = 0; i < list.count; i++) {
+            SearchNode* child = list[i];
+            if (!child->valid.load(relaxed)) continue;
             if (child->prior * 5.0f < p0) break;
-            const int v = child->visits;
+            const int v = child->visits.load(relaxed);
             const float value = v > 0 ? child->winrate(color) + 2.0f * child->prior * root_n / (1 + v)
                                       : 1.0f + 2.0f * child->prior * root_n;
             if (value > best_value) {
@@ -82,14 +81,14 @@ SearchNode* Search::select_child(SearchNode& node, int color) {
         }
         return best;
     }
-    const int k = feature_child_limit(node.visits);
+    const int k = feature_child_limit(node_visits);
     int considered = 0;
-    for (SearchNode* child = node.first_child; child != nullptr && considered < k; child = child->next_sibling) {
-        SpinGuard guard(child->lock);
-        if (!child->valid) continue;
+    for (int i = 0; i < list.count && considered < k; i++) {
+        SearchNode* child = list[i];
+        if (!child->valid.load(relaxed)) continue;
         considered++;
-        const float r = static_cast<float>(child->amaf_wins / child->amaf_visits);
-        const int v = child->visits;
+        const float r = static_cast<float>(child->amaf_wins.load(relaxed) / child->amaf_visits.load(relaxed));
+        const int v = child->visits.load(relaxed);
         float value;
         if (v > 0) {
             float beta = static_cast<float>(1.0 - std::log(1.0 + v) / 11.0);
@@ -114,25 +113,18 @@ PlayoutResult Search::simulate(SuperkoPosition& pos, SearchNode& node) {
     TranspositionTable& table = TranspositionTable::get();
     table.probe(h, node);
 
-    bool descend = true;
-    bool has_children;
-    int visits;
-    {
-        SpinGuard guard(node.lock);
-        has_children = node.first_child != nullptr;
-        visits = node.visits;
-    }
-    if (!has_children) {
-        descend = false;
-        if (visits <= node.expand_threshold || node_count.load() >= MAX_TREE_NODES) {
+    // The child list is copied once under the node's lock; selection and the all-moves-as-first
+    // update work on the copy (children are never freed while simulations run).
+    SearchNode::ChildList list;
+    node.children(list);
+    bool descend = list.count > 0;
+    if (!descend) {
+        if (node.visits.load(relaxed) <= node.expand_threshold || node_count.load() >= MAX_TREE_NODES) {
             run_playout(result, pos, true);
         } else {
             node_count += node.expand(pos, use_network, false);
-            {
-                SpinGuard guard(node.lock);
-                has_children = node.first_child != nullptr;
-            }
-            if (has_children) {
+            node.children(list);
+            if (list.count > 0) {
                 descend = true;
             } else if (node_count.load() >= MAX_TREE_NODES) {
                 run_playout(result, pos, true);
@@ -147,7 +139,7 @@ PlayoutResult Search::simulate(SuperkoPosition& pos, SearchNode& node) {
     }
 
     if (descend) {
-        SearchNode* child = select_child(node, c);
+        SearchNode* child = select_from(list, node.visits.load(relaxed), c);
         if (child == nullptr) {
             run_playout(result, pos, true);
         } else if (child->move == PASS) {
@@ -156,63 +148,39 @@ PlayoutResult Search::simulate(SuperkoPosition& pos, SearchNode& node) {
         } else {
             pos.play_move(c, child->move);
             if (pos.repeats_earlier_arrangement()) {
-                {
-                    SpinGuard guard(child->lock);
-                    child->valid = false;
-                }
+                child->invalidate();
                 run_playout(result, pos, true);  // counted for this node, not for the child
             } else {
                 result = simulate(pos, *child);
             }
         }
 
-        // All-moves-as-first: every child whose point c played first in the playout.
+        // All-moves-as-first: every child (valid or not) whose point c played first.
         const float s = result.normalized_score;
         const bool c_won = c == BLACK ? s > 0 : s < 0;
-        const double amaf_gain = s == 0 ? 0.5 : c_won ? 1.0 + 0.05 * std::fabs(s) : 0.0;
-        SpinGuard guard(node.lock);
-        for (SearchNode* ch = node.first_child; ch != nullptr; ch = ch->next_sibling) {
-            if (ch->move == PASS || !result.played[c].test(ch->move)) continue;
-            SpinGuard child_guard(ch->lock);
-            ch->amaf_visits += 1;
-            ch->amaf_wins += amaf_gain;
+        const double gain = s == 0 ? 0.5 : c_won ? 1.0 + 0.05 * std::fabs(s) : 0.0;
+        for (int i = 0; i < list.count; i++) {
+            const int m = list.refs[i].move;
+            if (m != PASS && result.played[c].test(m)) list[i]->add_amaf(gain);
         }
     }
 
     const float s = result.normalized_score;
     const bool mover_won = c == BLACK ? s < 0 : s > 0;  // the player who moved into this node
     double black_wins;
-    {
-        SpinGuard guard(node.lock);
-        node.visits += 1;
-        node.amaf_visits += 1;
-        node.black_wins += black_result(s);
-        if (mover_won) node.amaf_wins += 1.0 + 0.05 * std::fabs(s);
-        black_wins = node.black_wins;
-        visits = node.visits;
-    }
+    int visits;
+    node.add_result(black_result(s), mover_won ? 1.0 + 0.05 * std::fabs(s) : 0.0, &black_wins, &visits);
     table.store(h, black_wins, visits);
     return result;
 }
 
 void Search::prune_superko_root_moves() {
     const int c = game->to_move;
-    SpinGuard guard(root.lock);
-    SearchNode** link = &root.first_child;
-    while (*link != nullptr) {
-        SearchNode* child = *link;
-        bool repeats = false;
-        if (child->move != PASS) {
-            SuperkoPosition pos = *game;
-            pos.play_move(c, child->move);
-            repeats = pos.repeats_earlier_arrangement();
-        }
-        if (repeats) {
-            *link = child->next_sibling;
-            delete child;
-        } else {
-            link = &child->next_sibling;
-        }
+    for (SearchNode* child : root.children()) {
+        if (child->move == PASS) continue;
+        SuperkoPosition pos = *game;
+        pos.play_move(c, child->move);
+        if (pos.repeats_earlier_arrangement()) root.remove_child(child);
     }
 }
 
@@ -247,33 +215,6 @@ void Search::run_threads(StopTest stop) {
     workers.join_all();
 }
 
-namespace {
-
-struct ChildStats {
-    SearchNode* node = nullptr;
-    int visits = 0;
-    float winrate = 0.0f;
-};
-
-// The first two children of the (sorted) root with their statistics, read under the locks.
-void first_two(SearchNode& root, int color, ChildStats out[2]) {
-    SpinGuard guard(root.lock);
-    SearchNode* child = root.first_child;
-    for (int i = 0; i < 2 && child != nullptr; i++, child = child->next_sibling) {
-        SpinGuard child_guard(child->lock);
-        out[i].node = child;
-        out[i].visits = child->visits;
-        out[i].winrate = child->visits > 0 ? child->winrate(color) : 0.0f;
-    }
-}
-
-bool has_children(SearchNode& node) {
-    SpinGuard guard(node.lock);
-    return node.first_child != nullptr;
-}
-
-}  // namespace
-
 int Search::think(int color, int flags) {
     game->to_move = color;
     const TimeStamp t0;
@@ -303,10 +244,9 @@ int Search::think(int color, int flags) {
     prune_superko_root_moves();
 
     bool single_simulation = false;
-    if (use_network && game->last_move != PASS && root.first_child != nullptr) {
-        SearchNode* first = root.first_child;
-        SearchNode* second = first->next_sibling;
-        single_simulation = second == nullptr || first->prior > 5.0f * second->prior;
+    const std::vector<SearchNode*> root_children = root.children();
+    if (use_network && game->last_move != PASS && !root_children.empty()) {
+        single_simulation = root_children.size() == 1 || root_children[0]->prior > 5.0f * root_children[1]->prior;
     }
 
     int last_report = 0;
@@ -320,15 +260,17 @@ int Search::think(int color, int flags) {
         if (elapsed >= budget) return true;
         if (saturated()) return true;
         if (elapsed <= budget / 2) return false;
-        if (!has_children(root)) return false;
+        SearchNode::ChildList list;
         root.sort_children(game->to_move);
-        ChildStats best[2];
-        first_two(root, game->to_move, best);
-        if (best[0].visits == 0) return false;
-        if (best[1].node == nullptr || best[1].visits == 0) return true;
-        const double w1 = best[0].winrate, w2 = best[1].winrate;
-        const double low = w1 - 3.0 * std::sqrt(0.25 / best[0].visits);
-        const double high = w2 + 3.0 * std::sqrt(0.25 / best[1].visits);
+        root.children(list);
+        if (list.count == 0) return false;
+        const int m1 = list[0]->visits.load(relaxed);
+        if (m1 == 0) return false;
+        const int m2 = list.count > 1 ? list[1]->visits.load(relaxed) : 0;
+        if (m2 == 0) return true;
+        const double w1 = list[0]->winrate(game->to_move), w2 = list[1]->winrate(game->to_move);
+        const double low = w1 - 3.0 * std::sqrt(0.25 / m1);
+        const double high = w2 + 3.0 * std::sqrt(0.25 / m2);
         if (low > high) {
             log_printf("Allowing early exit: low: %f%% > high: %f%%\n", low * 100.0, high * 100.0);
             return true;
@@ -340,7 +282,7 @@ int Search::think(int color, int flags) {
         return false;
     });
 
-    if (root.first_child == nullptr) return PASS;
+    if (!root.has_children()) return PASS;
     game->clock.charge_move(color);
 
     log_printf("\n");
@@ -348,9 +290,9 @@ int Search::think(int color, int flags) {
     const int e = TimeStamp::diff_centiseconds(t0, TimeStamp());
     if (e != 0) {
         // In 64 bits: visits x 100 overflows an int after about 21 million visits.
-        const int vps = static_cast<int>(static_cast<int64_t>(root.visits) * 100 / (e + 1));
-        log_printf("\n%d visits, %d nodes, %d vps\n\n", root.visits, node_count.load(), vps);
-        status_printf("%d visits, %d nodes, %d vps", root.visits, node_count.load(), vps);
+        const int vps = static_cast<int>(static_cast<int64_t>(root.visits.load()) * 100 / (e + 1));
+        log_printf("\n%d visits, %d nodes, %d vps\n\n", root.visits.load(), node_count.load(), vps);
+        status_printf("%d visits, %d nodes, %d vps", root.visits.load(), node_count.load(), vps);
     }
 
     const int move = choose_move(color, flags);
@@ -360,8 +302,9 @@ int Search::think(int color, int flags) {
 
 int Search::choose_move(int color, int flags) {
     root.sort_children(color);
-    SearchNode* best = root.first_child;
-    if (best == nullptr) return PASS;
+    const std::vector<SearchNode*> list = root.children();
+    if (list.empty()) return PASS;
+    SearchNode* best = list[0];
     if (best->visits == 0) return best->move;
 
     auto opponent_leads = [&]() {
@@ -369,7 +312,7 @@ int Search::choose_move(int color, int flags) {
         return color == WHITE ? score > 0 : score < 0;
     };
     auto first_non_pass = [&]() -> SearchNode* {
-        for (SearchNode* child = root.first_child; child != nullptr; child = child->next_sibling) {
+        for (SearchNode* child : list) {
             if (child->move != PASS) return child;
         }
         return nullptr;
@@ -456,18 +399,13 @@ void Search::ponder() {
     });
     log_printf("\n");
     dump_stats(*game, root);
-    log_printf("\n%d visits, %d nodes\n\n", root.visits, node_count.load());
+    log_printf("\n%d visits, %d nodes\n\n", root.visits.load(), node_count.load());
 }
 
 std::string Search::pv_text(Game& g, SearchNode& node) {
-    if (!has_children(node)) return "";
     node.sort_children(g.to_move);
-    SearchNode* best;
-    {
-        SpinGuard guard(node.lock);
-        best = node.first_child;
-    }
-    if (!has_children(*best)) return "";
+    SearchNode* best = node.first_child();
+    if (best == nullptr || !best->has_children()) return "";
     std::string text = g.move_to_text(best->move) + " ";
     g.play_move(g.to_move, best->move);
     return text + pv_text(g, *best);
@@ -477,13 +415,8 @@ void Search::dump_analysis() {
     Game copy = *game;
     const int c = copy.to_move;
     const std::string pv = pv_text(copy, root);
-    int visits;
-    float w;
-    {
-        SpinGuard guard(root.lock);
-        visits = root.visits;
-        w = visits > 0 ? root.winrate(c) * 100.0f : 0.0f;
-    }
+    const int visits = root.visits.load(relaxed);
+    float w = visits > 0 ? root.winrate(c) * 100.0f : 0.0f;
     if (!(w >= 0.0f)) w = 0.0f;  // also a rate that is not a number
     if (w > 100.0f) w = 100.0f;
     log_printf("Nodes: %d, Win: %5.2f%%, PV: %s\n", visits, w, pv.c_str());
@@ -492,24 +425,24 @@ void Search::dump_analysis() {
 
 void Search::dump_stats(Game& g, SearchNode& node) {
     const int c = g.to_move;
-    if (!has_children(node)) return;
     node.sort_children(c);
-    SearchNode* first = node.first_child;
-    if (first->visits == 0) return;
-    int listed = 0;
-    for (SearchNode* child = first; child != nullptr && listed < 6; child = child->next_sibling, listed++) {
+    const std::vector<SearchNode*> list = node.children();
+    if (list.empty() || list[0]->visits == 0) return;
+    SearchNode* first = list[0];
+    for (size_t i = 0; i < list.size() && i < 6; i++) {
+        SearchNode* child = list[i];
         const bool visited = child->visits > 0;
         const std::string text = g.move_to_text(child->move);
-        log_printf("%4s -> %7d (U: %5.2f%%) (R: %5.2f%%: %7d) (N: %4.1f%%) PV: %s ", text.c_str(), child->visits,
+        log_printf("%4s -> %7d (U: %5.2f%%) (R: %5.2f%%: %7d) (N: %4.1f%%) PV: %s ", text.c_str(), child->visits.load(),
                    visited ? child->winrate(c) * 100.0f : 0.0f,
-                   visited ? child->amaf_wins / child->amaf_visits * 100.0 : 0.0, child->amaf_visits,
+                   visited ? child->amaf_wins.load() / child->amaf_visits.load() * 100.0 : 0.0, child->amaf_visits.load(),
                    child->prior * 100.0f, text.c_str());
         Game copy = g;
         copy.play_move(copy.to_move, child->move);
         log_printf("%s", pv_text(copy, *child).c_str());
         log_printf("\n");
     }
-    log_printf("====================================\n%d visits, score %5.2f%% (from %5.2f%%) PV: ", first->visits,
+    log_printf("====================================\n%d visits, score %5.2f%% (from %5.2f%%) PV: ", first->visits.load(),
                first->winrate(c) * 100.0f, node.winrate(c) * 100.0f);
     Game copy = g;
     log_printf("%s", pv_text(copy, node).c_str());

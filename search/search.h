@@ -48,6 +48,8 @@ public:
     // How many valid children feature-prior selection looks at, for a node's visits: 2, growing
     // with the logarithm of the visits (3 from 29, 4 from 40, 8 from 149, 16 from 2136).
     static int feature_child_limit(int visits);
+    // select_child on a copy of the child list, with the node's visits.
+    SearchNode* select_from(const SearchNode::ChildList& list, int node_visits, int color) const;
 
     // The progress line: root visits, win rate, principal variation.
     void dump_analysis();

@@ -42,8 +42,8 @@ bool is_candidate(const SuperkoPosition& pos, int v) {
 }  // namespace
 
 int SearchNode::expand(const SuperkoPosition& pos, bool use_network, bool root_flag) {
-    SpinGuard guard(lock);
-    if (first_child != nullptr) return 0;
+    SpinGuard guard(lock_);
+    if (child_count_ > 0) return 0;
     if (pos.passes >= 2) return 0;
 
     std::vector<std::pair<float, int>> candidates;
@@ -65,45 +65,120 @@ int SearchNode::expand(const SuperkoPosition& pos, bool use_network, bool root_f
         candidates.emplace_back(root_flag ? feature_prior(pos, map21, map10, PASS) : 0.0f, PASS);
     }
 
-    // Ascending by prior, then vertex; the children are pushed at the head of the list, so the
-    // list runs from the highest prior down, the higher vertex first among equal priors.
+    // Ascending by prior, then vertex; the best 35 are taken from the top, so the list runs from
+    // the highest prior down, the higher vertex first among equal priors.
     std::stable_sort(candidates.begin(), candidates.end());
     const int total = static_cast<int>(candidates.size());
     const int first = std::max(0, total - MAX_CHILDREN);
     const int normal = use_network ? NETWORK_THRESHOLD : FEATURE_THRESHOLD;
     const int urgent = use_network ? NETWORK_URGENT_THRESHOLD : FEATURE_URGENT_THRESHOLD;
-    for (int i = first; i < total; i++) {
+    child_count_ = total - first;
+    children_.reset(new ChildRef[child_count_]);
+    for (int i = total - 1, k = 0; i >= first; i--, k++) {
         const int v = candidates[i].second;
         const int threshold = (v != PASS && is_urgent(pos, v)) ? urgent : normal;
-        SearchNode* child = new SearchNode(v, candidates[i].first, threshold);
-        child->next_sibling = first_child;
-        first_child = child;
+        children_[k] = {v, new SearchNode(v, candidates[i].first, threshold)};
     }
-    return total - first;
+    return child_count_;
+}
+
+bool SearchNode::adopt_children(const std::vector<SearchNode*>& list) {
+    SpinGuard guard(lock_);
+    if (child_count_ > 0 || list.empty() || list.size() > MAX_CHILDREN) return false;
+    child_count_ = static_cast<int>(list.size());
+    children_.reset(new ChildRef[child_count_]);
+    for (int i = 0; i < child_count_; i++) children_[i] = {list[i]->move, list[i]};
+    return true;
 }
 
 void SearchNode::delete_children() {
-    SpinGuard guard(lock);
-    SearchNode* child = first_child;
-    first_child = nullptr;
-    while (child != nullptr) {
-        SearchNode* next = child->next_sibling;
-        delete child;  // its destructor deletes its own subtree under its own lock
-        child = next;
+    SpinGuard guard(lock_);
+    for (int i = 0; i < child_count_; i++) delete children_[i].node;  // each frees its own subtree
+    child_count_ = 0;
+    children_.reset();
+}
+
+void SearchNode::remove_child(SearchNode* child) {
+    {
+        SpinGuard guard(lock_);
+        int k = 0;
+        for (int i = 0; i < child_count_; i++) {
+            if (children_[i].node != child) children_[k++] = children_[i];
+        }
+        if (k == child_count_) return;
+        child_count_ = k;
     }
+    delete child;
+}
+
+void SearchNode::children(ChildList& out) {
+    SpinGuard guard(lock_);
+    out.count = child_count_;
+    std::copy(children_.get(), children_.get() + child_count_, out.refs);
+}
+
+std::vector<SearchNode*> SearchNode::children() {
+    SpinGuard guard(lock_);
+    std::vector<SearchNode*> out(child_count_);
+    for (int i = 0; i < child_count_; i++) out[i] = children_[i].node;
+    return out;
+}
+
+bool SearchNode::has_children() {
+    SpinGuard guard(lock_);
+    return child_count_ > 0;
+}
+
+SearchNode* SearchNode::first_child() {
+    SpinGuard guard(lock_);
+    return child_count_ > 0 ? children_[0].node : nullptr;
 }
 
 SearchNode* SearchNode::find_pass_child() {
-    SpinGuard guard(lock);
-    for (SearchNode* child = first_child; child != nullptr; child = child->next_sibling) {
-        if (child->move == PASS) return child;
+    SpinGuard guard(lock_);
+    for (int i = 0; i < child_count_; i++) {
+        if (children_[i].move == PASS) return children_[i].node;
     }
     return nullptr;
 }
 
 float SearchNode::winrate(int color) const {
-    const float black = static_cast<float>(black_wins / visits);
+    const float black = static_cast<float>(black_wins.load(std::memory_order_relaxed) /
+                                           visits.load(std::memory_order_relaxed));
     return color == WHITE ? 1.0f - black : black;
+}
+
+void SearchNode::add_result(double black_result, double mover_gain, double* new_black_wins, int* new_visits) {
+    SpinGuard guard(lock_);
+    const int v = visits.load(std::memory_order_relaxed) + 1;
+    const double bw = black_wins.load(std::memory_order_relaxed) + black_result;
+    visits.store(v, std::memory_order_relaxed);
+    black_wins.store(bw, std::memory_order_relaxed);
+    *new_black_wins = bw;
+    *new_visits = v;
+    add_amaf(mover_gain);
+}
+
+void SearchNode::add_amaf(double gain) {
+    amaf_visits.fetch_add(1, std::memory_order_relaxed);
+    if (gain != 0.0) {
+        double old = amaf_wins.load(std::memory_order_relaxed);
+        while (!amaf_wins.compare_exchange_weak(old, old + gain, std::memory_order_relaxed)) {
+        }
+    }
+}
+
+void SearchNode::raise_from_table(int table_visits, double table_black_wins) {
+    SpinGuard guard(lock_);
+    if (table_visits > visits.load(std::memory_order_relaxed)) {
+        visits.store(table_visits, std::memory_order_relaxed);
+        black_wins.store(table_black_wins, std::memory_order_relaxed);
+    }
+}
+
+void SearchNode::invalidate() {
+    SpinGuard guard(lock_);
+    valid.store(false, std::memory_order_relaxed);
 }
 
 namespace {
@@ -111,7 +186,7 @@ namespace {
 struct ChildRecord {
     float winrate;
     int visits;
-    SearchNode* node;
+    SearchNode::ChildRef ref;
 };
 
 // Whether a goes before b; see sort_children.
@@ -120,7 +195,7 @@ struct ChildOrder {
     bool operator()(const ChildRecord& a, const ChildRecord& b) const {
         if (a.visits > 0 && b.visits == 0) return true;
         if (a.visits == 0 && b.visits > 0) return false;
-        if (a.visits == 0) return a.node->prior > b.node->prior;
+        if (a.visits == 0) return a.ref.node->prior > b.ref.node->prior;
         const bool contenders = a.visits >= 16 && b.visits >= 16 && 2 * a.visits > max_visits &&
                                 2 * b.visits > max_visits;
         if (contenders && a.winrate != b.winrate) return a.winrate > b.winrate;
@@ -131,19 +206,19 @@ struct ChildOrder {
 }  // namespace
 
 void SearchNode::sort_children(int color) {
-    SpinGuard guard(lock);
-    if (first_child == nullptr) return;
+    SpinGuard guard(lock_);
+    if (child_count_ == 0) return;
     std::vector<ChildRecord> records;
-    records.reserve(MAX_CHILDREN);
+    records.reserve(child_count_);
     int max_visits = 0;
-    for (SearchNode* child = first_child; child != nullptr; child = child->next_sibling) {
-        SpinGuard child_guard(child->lock);
-        const int v = child->visits;
-        records.push_back({v > 0 ? child->winrate(color) : 0.0f, v, child});
+    for (int i = 0; i < child_count_; i++) {
+        SearchNode* child = children_[i].node;
+        // One consistent pair per child: its lock orders this read after any update in flight.
+        SpinGuard child_guard(child->lock_);
+        const int v = child->visits.load(std::memory_order_relaxed);
+        records.push_back({v > 0 ? child->winrate(color) : 0.0f, v, children_[i]});
         max_visits = std::max(max_visits, v);
     }
     std::stable_sort(records.begin(), records.end(), ChildOrder{max_visits});
-    first_child = records.front().node;
-    for (size_t i = 0; i + 1 < records.size(); i++) records[i].node->next_sibling = records[i + 1].node;
-    records.back().node->next_sibling = nullptr;
+    for (int i = 0; i < child_count_; i++) children_[i] = records[i].ref;
 }

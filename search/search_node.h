@@ -1,16 +1,31 @@
 // One node of the search tree, its expansion and the ordering of its children.
 //
-// Locks: every node has a spin lock that guards its child list and all its statistics.  Lock
-// order: the transposition table's lock before a node's, a parent's lock before its children's;
-// no node lock is held while the table's lock is taken.  A thread that walks a child list holds
-// the parent's lock, since sort_children relinks the list while other threads simulate.
+// Locks: every node has a spin lock that guards its child list and serialises the writes of
+// its statistics.  Lock order: the transposition table's slot lock before a node's, a parent's
+// lock before its children's; no node lock is held while a table lock is taken.  The child list
+// is walked under the parent's lock (sort_children reorders it while other threads simulate);
+// callers copy it out (children()) and work on the copy after releasing the lock, which is safe
+// because no child is freed while simulations run.
+//
+// Statistics are atomics read anywhere with relaxed loads.  visits and black_wins are written
+// together under the node's own lock (a relaxed load and store), so that the pair stored into
+// the transposition table belongs together; the all-moves-as-first pair is raised by atomic
+// read-modify-writes without the lock, since every simulation raises many siblings' counts.  A
+// reader may see one update half applied (visits raised, black_wins not yet), which moves a win
+// rate by at most one result; no reader needs the fields to agree exactly.
+//
+// A node fills one cache line, so that threads updating neighbouring nodes do not contend.
 #pragma once
+
+#include <atomic>
+#include <memory>
+#include <vector>
 
 #include "search/spin_lock.h"
 
 class SuperkoPosition;
 
-class SearchNode {
+class alignas(64) SearchNode {
 public:
     // Most children a node gets at its one expansion.
     static constexpr int MAX_CHILDREN = 35;
@@ -19,6 +34,19 @@ public:
     static constexpr int NETWORK_URGENT_THRESHOLD = 83;
     static constexpr int FEATURE_THRESHOLD = 15;
     static constexpr int FEATURE_URGENT_THRESHOLD = 5;
+
+    // One entry of a child list: the child's move beside the pointer, so that a walk looking
+    // for moves does not touch the children themselves.
+    struct ChildRef {
+        int move;
+        SearchNode* node;
+    };
+    // A copy of a child list, in list order.
+    struct ChildList {
+        int count = 0;
+        ChildRef refs[MAX_CHILDREN];
+        SearchNode* operator[](int i) const { return refs[i].node; }
+    };
 
     SearchNode(int move, float prior, int expand_threshold);
     // Frees the subtree (delete_children) if the owner has not done so.
@@ -34,14 +62,28 @@ public:
     // throughout, prior computation included.
     int expand(const SuperkoPosition& pos, bool use_network, bool root_flag);
 
+    // Makes `list` (new nodes, in list order, at most MAX_CHILDREN) the node's children and
+    // takes ownership of them, if it has none yet; returns whether it did.  The last step of
+    // expand; also builds trees for tests.
+    bool adopt_children(const std::vector<SearchNode*>& list);
+
     // Deletes the whole subtree below this node (each node under its own lock, parent first).
     void delete_children();
+    // Unlinks one child (under the lock) and deletes it with its subtree; for root pruning
+    // before any simulation runs.
+    void remove_child(SearchNode* child);
 
-    // The first child in list order whose move is PASS, or nullptr.  Takes the node's lock.
+    // The child list, copied under the lock.
+    void children(ChildList& out);
+    std::vector<SearchNode*> children();
+    bool has_children();
+    // The first child in list order, or nullptr.
+    SearchNode* first_child();
+
+    // The first child in list order whose move is PASS, or nullptr.
     SearchNode* find_pass_child();
 
-    // black_wins / visits for BLACK, 1 minus that for WHITE.  Only for a node with visits; the
-    // caller holds the node's lock or no other thread runs.
+    // black_wins / visits for BLACK, 1 minus that for WHITE.  Only for a node with visits.
     float winrate(int color) const;
 
     // Orders the children as the search ranks them for color (the side to move here): visited
@@ -49,23 +91,41 @@ public:
     // most visits) by win rate, the rest by visits; unvisited ones by prior.  Stable.
     void sort_children(int color);
 
-    // Guards everything below.  Statistics of a child are read under the child's lock, taken
-    // while the parent's lock is held.
-    SpinLock lock;
-
-    // Child list, written at expansion, by sort_children and by root pruning, all under `lock`.
-    SearchNode* first_child = nullptr;  // owning head of the list
-    SearchNode* next_sibling = nullptr;  // owned by the parent; written under the parent's lock
+    // Adds one simulation's result: visits and amaf_visits + 1, black_result to black_wins and
+    // mover_gain to amaf_wins.  visits and black_wins under the lock; returns their new values
+    // through the pointers.
+    void add_result(double black_result, double mover_gain, double* new_black_wins, int* new_visits);
+    // One all-moves-as-first count for the player of `move`: amaf_visits + 1, gain to
+    // amaf_wins (atomic additions, no lock).
+    void add_amaf(double gain);
+    // Takes (visits, black_wins) from the transposition table when that has more visits.  Under
+    // the lock; all-moves-as-first statistics stay.
+    void raise_from_table(int table_visits, double table_black_wins);
+    // Clears `valid` (under the lock).
+    void invalidate();
 
     // Set at creation, never changed afterwards: read without a lock.
     const int move;          // vertex, PASS for the pass child and for the root
     const float prior;       // prior given at expansion
     const int expand_threshold;
 
-    // Statistics, read and written under `lock`.
-    double black_wins = 0.0;  // sum of results from Black's view (1 / 0.5 / 0, + 0.05 x score/points)
-    int visits = 0;
-    double amaf_wins = 10.0;  // all-moves-as-first wins of the player of `move`
-    int amaf_visits = 20;
-    bool valid = true;        // false once `move` was found to repeat a stone arrangement
+    // Statistics, changed through the operations above (tests set them directly before any
+    // simulation), read with relaxed loads.
+    // Under lock_: the sum of results from Black's view (1 / 0.5 / 0 + 0.05 x score per point)
+    // and the simulations counted.
+    std::atomic<double> black_wins{0.0};
+    std::atomic<int> visits{0};
+    // Atomic additions: all-moves-as-first wins of the player of `move`, and their count.
+    std::atomic<double> amaf_wins{10.0};
+    std::atomic<int> amaf_visits{20};
+    // Under lock_: false once `move` was found to repeat a stone arrangement; never set again.
+    std::atomic<bool> valid{true};
+
+private:
+    // Guards the child list and the writes of the statistics.
+    SpinLock lock_;
+    // The child list in list order (written at adoption, by sort_children and remove_child;
+    // all under lock_).  The children are owned.
+    int child_count_ = 0;
+    std::unique_ptr<ChildRef[]> children_;
 };

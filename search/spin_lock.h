@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <thread>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -13,10 +14,17 @@ public:
         for (;;) {
             if (!locked_.exchange(true, std::memory_order_acquire)) return;
             // Wait on a plain load so the cache line stays shared while another thread holds it.
+            // With more threads than processors the holder may have been descheduled: after a
+            // short spin, give the processor away rather than burn the holder's time slice.
+            int spins = 0;
             while (locked_.load(std::memory_order_relaxed)) {
+                if (++spins < 128) {
 #if defined(__x86_64__) || defined(__i386__)
-                _mm_pause();
+                    _mm_pause();
 #endif
+                } else {
+                    std::this_thread::yield();
+                }
             }
         }
     }

@@ -1,9 +1,9 @@
-// The transposition table: one slot per hash, one lock for the whole table.
+// The transposition table: one entry per slot, a write replaces the slot's entry.
 #include "search/transposition_table.h"
 
 #include "search/search_node.h"
 
-TranspositionTable::TranspositionTable() : entries_(SIZE) {}
+TranspositionTable::TranspositionTable() : slots_(new Slot[SIZE]) {}
 
 TranspositionTable& TranspositionTable::get() {
     static TranspositionTable* table = new TranspositionTable();  // lives until exit
@@ -11,25 +11,23 @@ TranspositionTable& TranspositionTable::get() {
 }
 
 void TranspositionTable::probe(uint64_t hash, SearchNode& node) {
-    SpinGuard guard(lock_);
-    const Entry& e = entries_[slot(hash)];
-    if (e.hash != hash) return;
-    SpinGuard node_guard(node.lock);
-    if (e.visits > node.visits) {
-        node.visits = e.visits;
-        node.black_wins = e.black_wins;
+    Slot& s = slots_[slot(hash)];
+    SpinGuard guard(s.lock);
+    // The unlocked read only skips the node's lock when nothing would change; raise_from_table
+    // compares again under it.
+    if (s.entry.hash == hash && s.entry.visits > node.visits.load(std::memory_order_relaxed)) {
+        node.raise_from_table(s.entry.visits, s.entry.black_wins);
     }
 }
 
 void TranspositionTable::store(uint64_t hash, double black_wins, int visits) {
-    SpinGuard guard(lock_);
-    Entry& e = entries_[slot(hash)];
-    e.hash = hash;
-    e.black_wins = black_wins;
-    e.visits = visits;
+    Slot& s = slots_[slot(hash)];
+    SpinGuard guard(s.lock);
+    s.entry = {hash, black_wins, visits};
 }
 
 TranspositionTable::Entry TranspositionTable::read(uint64_t hash) {
-    SpinGuard guard(lock_);
-    return entries_[slot(hash)];
+    Slot& s = slots_[slot(hash)];
+    SpinGuard guard(s.lock);
+    return s.entry;
 }

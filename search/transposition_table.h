@@ -1,9 +1,14 @@
 // The process-wide transposition table: the statistics of tree nodes by position hash, kept
 // across searches, commands and games so that one search starts from what earlier ones learned.
+//
+// Locks: each slot has its own spin lock, held for one probe or one store of that slot (a
+// probe takes the node's lock inside it: table before node).  Every operation touches exactly
+// one slot, so per-slot locks give the same results as one lock for the whole table while
+// threads working on different positions never wait for each other.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "search/spin_lock.h"
 
@@ -27,17 +32,19 @@ public:
     static uint32_t slot(uint64_t hash) { return static_cast<uint32_t>(hash) % SIZE; }
 
     // If the slot holds this hash with more visits than the node, the node takes the entry's
-    // visits and black_wins (its all-moves-as-first statistics stay).  Takes the table's lock
-    // and, inside it, the node's.
+    // visits and black_wins (its all-moves-as-first statistics stay).
     void probe(uint64_t hash, SearchNode& node);
     // Writes {hash, black_wins, visits} into the slot of hash, replacing what it held.
     void store(uint64_t hash, double black_wins, int visits);
-    // A copy of the slot's entry, read under the lock.
+    // A copy of the slot's entry.
     Entry read(uint64_t hash);
 
 private:
     TranspositionTable();
 
-    SpinLock lock_;                // guards entries_
-    std::vector<Entry> entries_;   // SIZE entries
+    struct Slot {
+        SpinLock lock;  // guards entry
+        Entry entry;
+    };
+    std::unique_ptr<Slot[]> slots_;  // SIZE slots
 };

@@ -12,11 +12,7 @@
 
 namespace {
 
-std::vector<SearchNode*> children(SearchNode& node) {
-    std::vector<SearchNode*> out;
-    for (SearchNode* c = node.first_child; c != nullptr; c = c->next_sibling) out.push_back(c);
-    return out;
-}
+std::vector<SearchNode*> children(SearchNode& node) { return node.children(); }
 
 SearchNode* child_at(SearchNode& node, int move) {
     for (SearchNode* c : children(node)) {
@@ -50,7 +46,7 @@ TEST(SearchNodeTest, NoChildrenAfterTwoPassesAndNoSecondExpansion) {
     pos.play_pass();
     SearchNode ended(PASS, 0.0f, 1);
     EXPECT_EQ(ended.expand(pos, false, false), 0);
-    EXPECT_EQ(ended.first_child, nullptr);
+    EXPECT_FALSE(ended.has_children());
 }
 
 TEST(SearchNodeTest, KoPointTrueEyesAndSuicideAreNoCandidates) {
@@ -172,13 +168,14 @@ TEST(SearchNodeTest, NetworkPriorsPassChildOnlyWithFewCandidates) {
 // the moves (their indices) in sorted order.
 std::vector<int> sorted_order(const std::vector<std::vector<double>>& stats, int color = BLACK) {
     SearchNode node(PASS, 0.0f, 1);
-    for (int i = static_cast<int>(stats.size()) - 1; i >= 0; i--) {
-        SearchNode* c = new SearchNode(i, static_cast<float>(stats[i][2]), 15);
+    std::vector<SearchNode*> list;
+    for (size_t i = 0; i < stats.size(); i++) {
+        SearchNode* c = new SearchNode(static_cast<int>(i), static_cast<float>(stats[i][2]), 15);
         c->visits = static_cast<int>(stats[i][0]);
         c->black_wins = stats[i][1] * stats[i][0];
-        c->next_sibling = node.first_child;
-        node.first_child = c;
+        list.push_back(c);
     }
+    node.adopt_children(list);
     node.sort_children(color);
     std::vector<int> order;
     for (SearchNode* c : children(node)) order.push_back(c->move);
@@ -204,7 +201,7 @@ TEST(SearchNodeTest, SortChildren) {
 
     SearchNode empty(PASS, 0.0f, 1);
     empty.sort_children(BLACK);
-    EXPECT_EQ(empty.first_child, nullptr);
+    EXPECT_FALSE(empty.has_children());
 }
 
 }  // namespace

@@ -20,21 +20,16 @@ namespace {
 
 using search_fixture::game_from_text;
 
-// Links a new child in front of node's list and returns it.
-SearchNode* add_child(SearchNode& node, int move, float prior, int visits = 0, double black_rate = 0.0) {
+// A new child for a list that adopt_children hands to its parent.
+SearchNode* new_child(std::vector<SearchNode*>& list, int move, float prior, int visits = 0, double black_rate = 0.0) {
     SearchNode* c = new SearchNode(move, prior, 15);
     c->visits = visits;
     c->black_wins = black_rate * visits;
-    c->next_sibling = node.first_child;
-    node.first_child = c;
+    list.push_back(c);
     return c;
 }
 
-std::vector<SearchNode*> children(SearchNode& node) {
-    std::vector<SearchNode*> out;
-    for (SearchNode* c = node.first_child; c != nullptr; c = c->next_sibling) out.push_back(c);
-    return out;
-}
+std::vector<SearchNode*> children(SearchNode& node) { return node.children(); }
 
 // A one-thread search budgeted to about `centiseconds` on a board of size*size points.
 void set_budget(Game& game, int centiseconds) {
@@ -141,15 +136,15 @@ TEST_F(SearchTest, LeafIsPlayedOutUntilItsVisitsPassTheThreshold) {
     for (int i = 1; i <= 4; i++) {
         SuperkoPosition pos = game;
         search.simulate(pos, node);
-        EXPECT_EQ(node.first_child, nullptr) << i;
+        EXPECT_FALSE(node.has_children()) << i;
         EXPECT_EQ(node.visits, i);
     }
     SuperkoPosition pos = game;
     search.simulate(pos, node);
-    ASSERT_NE(node.first_child, nullptr);
+    ASSERT_TRUE(node.has_children());
     EXPECT_EQ(search.node_count.load(), static_cast<int>(children(node).size()));
     int child_visits = 0;
-    for (SearchNode* c : children(node)) child_visits += c->visits;
+    for (SearchNode* c : children(node)) child_visits += c->visits.load();
     EXPECT_EQ(child_visits, 1);
 }
 
@@ -167,7 +162,7 @@ TEST_F(SearchTest, TableEntryWithMoreVisitsRaisesANewNode) {
     SuperkoPosition pos = game;
     search.simulate(pos, node);
     EXPECT_EQ(node.visits, 51);
-    EXPECT_NE(node.first_child, nullptr);  // raised above its threshold, expanded at once
+    EXPECT_TRUE(node.has_children());  // raised above its threshold, expanded at once
     EXPECT_GT(node.black_wins, 39.9);
 }
 
@@ -183,7 +178,9 @@ TEST_F(SearchTest, MoveRepeatingAnArrangementIsInvalidatedAndCountsForTheParent)
     ASSERT_EQ(game.ko_point, fixture::vertex_at(game, "b3"));
     Search search(game);
     SearchNode root(PASS, 0.0f, 1);
-    SearchNode* retake = add_child(root, fixture::vertex_at(game, "b3"), 1.0f);
+    std::vector<SearchNode*> list;
+    SearchNode* retake = new_child(list, fixture::vertex_at(game, "b3"), 1.0f);
+    root.adopt_children(list);
     SuperkoPosition pos = game;
     search.simulate(pos, root);
     EXPECT_FALSE(retake->valid);
@@ -225,14 +222,15 @@ TEST_F(SearchTest, SelectionWithFeaturePriors) {
     for (const Case& c : cases) {
         SearchNode node(PASS, 0.0f, 1);
         node.visits = c.node_visits;
-        std::vector<SearchNode*> made;
-        for (int i = static_cast<int>(c.children.size()) - 1; i >= 0; i--) {
+        std::vector<SearchNode*> list;
+        for (size_t i = 0; i < c.children.size(); i++) {
             const Child& d = c.children[i];
-            SearchNode* n = add_child(node, i, d.prior, d.visits, d.black_rate);
+            SearchNode* n = new_child(list, static_cast<int>(i), d.prior, d.visits, d.black_rate);
             n->amaf_wins = d.amaf_wins;
             n->amaf_visits = d.amaf_visits;
             n->valid = d.valid;
         }
+        node.adopt_children(list);
         SearchNode* chosen = search.select_child(node, c.color);
         EXPECT_EQ(chosen == nullptr ? -1 : chosen->move, c.expected) << c.name;
     }
@@ -260,10 +258,12 @@ TEST_F(SearchTest, SelectionWithNetworkPriors) {
     };
     for (const Case& c : cases) {
         SearchNode node(PASS, 0.0f, 1);
-        for (int i = static_cast<int>(c.children.size()) - 1; i >= 0; i--) {
+        std::vector<SearchNode*> list;
+        for (size_t i = 0; i < c.children.size(); i++) {
             const Child& d = c.children[i];
-            add_child(node, i, d.prior, d.visits, d.black_rate)->valid = d.valid;
+            new_child(list, static_cast<int>(i), d.prior, d.visits, d.black_rate)->valid = d.valid;
         }
+        node.adopt_children(list);
         SearchNode* chosen = search.select_child(node, BLACK);
         EXPECT_EQ(chosen == nullptr ? -1 : chosen->move, c.expected) << c.name;
     }
@@ -320,10 +320,11 @@ TEST_F(SearchTest, PassAndResignRules) {
         }
         game.move_number = std::max<uint64_t>(game.move_number, c.move_number);
         Search search(game);
-        for (int i = static_cast<int>(c.children.size()) - 1; i >= 0; i--) {
-            const auto& [text, visits, rate] = c.children[i];
-            add_child(search.root, fixture::vertex_at(game, text), 0.1f, visits, rate);
+        std::vector<SearchNode*> list;
+        for (const auto& [text, visits, rate] : c.children) {
+            new_child(list, fixture::vertex_at(game, text), 0.1f, visits, rate);
         }
+        search.root.adopt_children(list);
         ::testing::internal::CaptureStderr();
         const int move = search.choose_move(BLACK, c.flags);
         const std::string log = ::testing::internal::GetCapturedStderr();

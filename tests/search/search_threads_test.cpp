@@ -1,0 +1,127 @@
+// The search on as many threads as there are processors: several move decisions in a row within
+// their budgets, and pondering stopped by input on standard input (a pipe put in its place).
+// Built again under ThreadSanitizer.
+#include "search/search.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "rules/clock.h"
+#include "rules/platform.h"
+#include "search/config.h"
+#include "tests/search/search_fixture.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+#ifdef NORVU_SANITIZED
+constexpr int SLACK_CS = 150;  // instrumented simulations and joins are slow
+#else
+constexpr int SLACK_CS = 25;
+#endif
+
+class SearchThreadsTest : public ::testing::Test {
+protected:
+    void SetUp() override { cfg_num_threads = std::max(2, processor_count()); }
+    void TearDown() override { cfg_num_threads = 1; }
+};
+
+// Standard input replaced by a pipe for the life of the object.
+class PipeStdin {
+public:
+    PipeStdin() {
+        saved_ = dup(0);
+        EXPECT_EQ(pipe(fds_), 0);
+        dup2(fds_[0], 0);
+    }
+    ~PipeStdin() {
+        dup2(saved_, 0);
+        close(saved_);
+        close(fds_[0]);
+        close_writer();
+    }
+    void write_line() { EXPECT_EQ(write(fds_[1], "x\n", 2), 2); }
+    void close_writer() {
+        if (fds_[1] >= 0) close(fds_[1]);
+        fds_[1] = -1;
+    }
+
+private:
+    int saved_ = -1;
+    int fds_[2] = {-1, -1};
+};
+
+TEST_F(SearchThreadsTest, SeveralDecisionsInARowKeepTheirBudgets) {
+    for (int size : {9, 19}) {
+        Game game = search_fixture::empty_game(size);
+        game.play_move(BLACK, fixture::vertex_at(game, "c3"));
+        game.play_move(WHITE, fixture::vertex_at(game, "d4"));
+        const int budget = size == 9 ? 30 : 60;
+        const int rounds = size == 9 ? 4 : 1;
+        for (int i = 0; i < rounds; i++) {
+            const int color = game.to_move;
+            const int ml = size * size / 5;
+            game.set_time_control(200 + budget * ml, 0, 0, 0);
+            ASSERT_EQ(game.clock.move_budget(color), budget);
+            const TimeStamp start;
+            Search search(game);
+            const int move = search.think(color);
+            const int took = TimeStamp::diff_centiseconds(start, TimeStamp());
+            EXPECT_LE(took, budget + SLACK_CS) << size;
+            EXPECT_GT(search.root.visits.load(), 0);
+            EXPECT_FALSE(search.running.load());
+            ASSERT_NE(move, RESIGN);
+            game.play_move(color, move);
+        }
+    }
+}
+
+TEST_F(SearchThreadsTest, PonderStopsWhenInputArrives) {
+    Game game = search_fixture::empty_game(9);
+    game.play_move(BLACK, fixture::vertex_at(game, "g7"));
+    PipeStdin input;
+    std::thread writer([&input]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        input.write_line();
+    });
+    const TimeStamp start;
+    Search search(game);
+    search.ponder();
+    writer.join();
+    EXPECT_GE(TimeStamp::diff_centiseconds(start, TimeStamp()), 29);
+    EXPECT_GT(search.root.visits.load(), cfg_num_threads);
+    EXPECT_TRUE(search.root.has_children());
+}
+
+TEST_F(SearchThreadsTest, PonderWithInputWaitingRunsOneSimulationPerThread) {
+    for (int threads : {1, cfg_num_threads}) {
+        cfg_num_threads = threads;
+        Game game = search_fixture::empty_game(7);
+        game.play_move(BLACK, fixture::vertex_at(game, threads == 1 ? "b2" : "f6"));
+        PipeStdin input;
+        input.write_line();
+        Search search(game);
+        search.ponder();
+        if (threads == 1) {
+            EXPECT_EQ(search.root.visits.load(), 1);
+        } else {
+            EXPECT_GE(search.root.visits.load(), threads);
+        }
+    }
+}
+
+TEST_F(SearchThreadsTest, PonderStopsAtTheEndOfInput) {
+    Game game = search_fixture::empty_game(9);
+    game.play_move(BLACK, fixture::vertex_at(game, "b8"));
+    PipeStdin input;
+    input.close_writer();
+    const TimeStamp start;
+    Search search(game);
+    search.ponder();
+    EXPECT_LE(TimeStamp::diff_centiseconds(start, TimeStamp()), SLACK_CS);
+}
+
+}  // namespace
