@@ -30,9 +30,24 @@ const SuperkoPosition& new_node_position() {
     return position;
 }
 
+// The same position with empty hash histories, so that copying it allocates nothing.
+const SuperkoPosition& blank_node_position() {
+    static const SuperkoPosition position = [] {
+        SuperkoPosition p = new_node_position();
+        p.ko_hash_history.clear();
+        p.ko_hash_history.shrink_to_fit();
+        p.hash_history.clear();
+        p.hash_history.shrink_to_fit();
+        return p;
+    }();
+    return position;
+}
+
 }  // namespace
 
 SgfNode::SgfNode() : SuperkoPosition(new_node_position()) {}
+
+SgfNode::SgfNode(Blank) : SuperkoPosition(blank_node_position()) {}
 
 SgfNode::SgfNode(const SgfNode& other, NoChildren)
     : SuperkoPosition(other), properties(other.properties) {}
@@ -152,18 +167,24 @@ const SgfNode* SgfNode::child(int index) const {
 // are only ever added to the top entry's node, so no stored address is moved while it is in
 // use.  This is the same as parsing each "(" level by a recursive call, without the
 // recursion.
-void SgfNode::parse(std::istream& in, SgfNode* node) {
+void SgfNode::parse(std::istream& in, SgfNode* node) { parse_nodes(in, node, false); }
+
+void SgfNode::parse_nodes(std::istream& in, SgfNode* node, bool blank) {
     std::streambuf* buffer = in.rdbuf();
     if (buffer == nullptr || node == nullptr) {
         return;
     }
     std::vector<SgfNode*> levels{node};
     std::size_t nodes = 0;
-    auto new_child = [&nodes](SgfNode* parent) {
+    auto new_child = [&nodes, blank](SgfNode* parent) {
         if (++nodes > MAX_NODES) {
             throw SgfError("SGF game tree too large");
         }
-        parent->children.emplace_back();
+        if (blank) {
+            parent->children.emplace_back(Blank{});
+        } else {
+            parent->children.emplace_back();
+        }
         return &parent->children.back();
     };
     std::string name;
@@ -230,8 +251,28 @@ void SgfNode::parse(std::istream& in, SgfNode* node) {
 
 void SgfNode::load_from_string(const std::string& text) {
     std::istringstream in(text);
-    parse(in, this);
-    populate_positions();
+    try {
+        parse_nodes(in, this, true);
+        populate_positions();
+    } catch (...) {
+        complete_blank_nodes();
+        throw;
+    }
+}
+
+void SgfNode::complete_blank_nodes() {
+    std::vector<SgfNode*> work{this};
+    while (!work.empty()) {
+        SgfNode* node = work.back();
+        work.pop_back();
+        if (node->hash_history.empty()) {
+            node->ko_hash_history.assign(1, node->ko_hash);
+            node->hash_history.assign(1, node->hash);
+        }
+        for (SgfNode& c : node->children) {
+            work.push_back(&c);
+        }
+    }
 }
 
 void SgfNode::load_from_file(const std::string& path, int index) {

@@ -81,13 +81,22 @@ public:
 
 private:
     struct NoChildren {};
+    struct Blank {};
 
 public:
     // Copies position and properties, not the children (for the tree copy; the tag is
     // private).
     SgfNode(const SgfNode& other, NoChildren);
+    // A new node whose hash histories are still empty: loading makes these, since positions
+    // are computed right after parsing; the ones that loading does not reach are completed
+    // into new nodes (the tag is private).
+    explicit SgfNode(Blank);
 
 private:
+    // parse, making blank nodes when blank is set.
+    static void parse_nodes(std::istream& in, SgfNode* node, bool blank);
+    // Completes every blank node of the tree into a new node.
+    void complete_blank_nodes();
     void copy_children_from(const SgfNode& other);
     void destroy_children();
     // Plays the setup properties of this node on its position.

@@ -144,6 +144,9 @@ void SgfNode::populate_positions() {
     while (!work.empty()) {
         const auto [node, parent] = work.back();
         work.pop_back();
+        // Room for the move first, so that the copied histories need one allocation each.
+        node->ko_hash_history.reserve(parent->ko_hash_history.size() + 1);
+        node->hash_history.reserve(parent->hash_history.size() + 1);
         node->SuperkoPosition::operator=(*parent);
         const int mover = parent->to_move;
         const int vertex = node->get_move(mover);

@@ -82,11 +82,17 @@ TEST(SgfParser, TreeShapesAndProperties) {
         {std::string("\0\xff\x80[B[aa]", 9), "B[aa]", 0},
         {"( ;B[aa])", ";;B[aa]", 2},
     };
+    const SgfNode fresh;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         SgfNode root;
         EXPECT_EQ(parse_text(c.text, root), c.tree);
         EXPECT_EQ(root.mainline_move_count(), c.mainline);
+        // Parsing alone leaves every node a new node.
+        for (const SgfNode* node = &root; node != nullptr; node = node->child(0)) {
+            EXPECT_EQ(node->hash_history, fresh.hash_history);
+            EXPECT_EQ(node->board_size, 25);
+        }
     }
 }
 
@@ -189,6 +195,11 @@ TEST(SgfParser, TreesBeyondTheLimitsFailWithAnError) {
             ADD_FAILURE() << "no error";
         } catch (const SgfError& e) {
             EXPECT_STREQ(e.what(), "SGF game tree too large");
+        }
+        // Whatever loading left is a complete tree of positions.
+        for (const SgfNode* node = &root; node != nullptr; node = node->child(0)) {
+            ASSERT_FALSE(node->hash_history.empty());
+            ASSERT_EQ(node->hash_history.back(), node->hash);
         }
     }
 }

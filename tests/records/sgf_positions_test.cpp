@@ -386,6 +386,13 @@ TEST(SgfPositions, FailedLoadLeavesTheTreeParsed) {
     const SgfNode& unreached = *root.child(0)->child(0)->child(0);
     EXPECT_EQ(unreached.board_size, 25);
     EXPECT_EQ(unreached.empty_count, 625);
+    const SgfNode fresh;
+    for (const SgfNode* node : {&unreached, unreached.child(0)}) {
+        EXPECT_EQ(node->hash, fresh.hash);
+        EXPECT_EQ(node->hash_history, fresh.hash_history);
+        EXPECT_EQ(node->ko_hash_history, fresh.ko_hash_history);
+        EXPECT_EQ(node->to_move, BLACK);
+    }
     EXPECT_EQ(unreached.get_move(BLACK), unreached.sgf_to_vertex("bb"));
 }
 

@@ -1,0 +1,112 @@
+// One fuzz input through the whole reader: the three collection scanners over the bytes as a
+// file, the parser and the node positions, the main-line moves, and games taken from the tree.
+// Any crash, sanitizer report or broken invariant (abort) is a finding; SgfError is the
+// expected way to refuse bad input.
+//
+// Built as a libFuzzer target with clang (fuzz_sgf_libfuzzer), and linked with the seeded
+// mutation loop of sgf_fuzz_main.cpp otherwise (fuzz_sgf).
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "records/sgf_collection.h"
+#include "records/sgf_node.h"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// Board bookkeeping that every position must keep, whatever the record held.
+void check_position(const SuperkoPosition& p, bool history_from_start) {
+    check(Board::is_valid_size(p.board_size));
+    check(p.num_vertices == (p.board_size + 2) * (p.board_size + 2));
+    if (history_from_start) {
+        check(p.hash_history.size() == p.move_number + 1);
+    }
+    check(p.ko_hash_history.size() == p.hash_history.size());
+    check(p.hash_history.back() == p.hash && p.ko_hash_history.back() == p.ko_hash);
+    check(p.ko_hash == p.compute_ko_hash());
+    int empty = 0;
+    int stones[2] = {0, 0};
+    for (int v = 0; v < p.num_vertices; ++v) {
+        if (p.squares[v] == EMPTY) {
+            ++empty;
+        } else if (p.squares[v] == BLACK || p.squares[v] == WHITE) {
+            ++stones[p.squares[v]];
+            check(p.string_liberties(v) > 0);
+        }
+    }
+    check(empty == p.empty_count);
+    check(stones[BLACK] == p.stones_on_board[BLACK] && stones[WHITE] == p.stones_on_board[WHITE]);
+}
+
+const std::string& scratch_path() {
+    static const std::string path = [] {
+        const char* dir = std::getenv("TMPDIR");
+        return std::string(dir != nullptr ? dir : "/tmp") + "/norvu_sgf_fuzz_" +
+               std::to_string(static_cast<long>(getpid())) + ".sgf";
+    }();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    {
+        std::ofstream out(scratch_path(), std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    const int count = count_sgf_games(scratch_path());
+    check(count >= 0);
+    const std::string first = read_sgf_game_text(scratch_path(), 0);
+    check(first.size() <= size);
+    const std::vector<std::string> games = split_sgf_games(scratch_path());
+    for (const std::string& game : games) {
+        check(!game.empty() && game.back() == ')' && game.size() <= size);
+    }
+
+    auto root = std::make_unique<SgfNode>();
+    bool loaded = true;
+    try {
+        root->load_from_string(text);
+    } catch (const SgfError&) {
+        loaded = false;
+    }
+    const int length = root->mainline_move_count();
+    int nodes = 0;
+    for (const SgfNode* node = root.get(); node != nullptr; node = node->child(0), ++nodes) {
+        if (loaded) {
+            check_position(*node, true);
+        }
+        try {
+            node->get_move(BLACK);
+            node->get_move(WHITE);
+        } catch (const SgfError&) {
+        }
+    }
+    check(nodes == length + 1);
+
+    const SgfNode copy(*root);
+    check(copy.mainline_move_count() == length);
+
+    for (const int n : {-1, 0, 1, length / 2}) {
+        try {
+            const Game game = game_from_sgf(root.get(), n);
+            check_position(game, false);
+            check(game.history.size() == game.move_number + 1);
+        } catch (const SgfError&) {
+        }
+    }
+    return 0;
+}
