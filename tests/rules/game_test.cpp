@@ -197,7 +197,7 @@ TEST(MoveText, PlayTextMoveRefusesBadText) {
     const char* bad_colours[] = {"B", "W", "Black", "bl", "", "x"};
     for (const char* colour : bad_colours) EXPECT_FALSE(g.play_text_move(colour, "d4")) << colour;
     const char* bad_points[] = {"i5", "q0", "z1", "a20", "u1", "", "a", "5a", "aa", "A1", "Q16", "a-1", "a+1", "a 1",
-                                "a99999999999", "a4294967297", "q16", "a1", "t19", "\xe9" "1", "!1"};
+                                "a99999999999", "a4294967297", "q16", "a1", "t19", "\xe9\x31", "!1"};
     for (const char* point : bad_points) EXPECT_FALSE(g.play_text_move("b", point)) << point;
     EXPECT_EQ(fixture::board_to_text(g), fixture::board_to_text(before));
     EXPECT_EQ(g.move_number, before.move_number);
