@@ -381,6 +381,29 @@ TEST_F(SearchTest, NoTimeLeftRunsOneSimulation) {
     }
 }
 
+TEST_F(SearchTest, NetworkWithOneClearCandidateRunsOneSimulation) {
+    // Black everywhere but the true eyes k10 and d4 and the point b19, where Black captures the
+    // white a19 stone: the root gets b19 and the pass, whose network prior is 0.
+    std::string diagram;
+    for (int row = 19; row >= 1; row--) {
+        for (int col = 0; col < 19; col++) {
+            const char* point = "X ";
+            if (row == 19 && col == 0) point = "O ";
+            if ((row == 19 && col == 1) || (row == 10 && col == 9) || (row == 4 && col == 3)) point = ". ";
+            diagram += point;
+        }
+        diagram += "\n";
+    }
+    Game game = game_from_text(diagram, BLACK);
+    Search search(game);
+    const TimeStamp start;
+    const int move = search.think(BLACK);
+    EXPECT_EQ(search.root.visits.load(), 1);
+    EXPECT_EQ(search.root.children().size(), 2u);
+    EXPECT_LT(TimeStamp::diff_centiseconds(start, TimeStamp()), 100);  // the budget is 830
+    EXPECT_EQ(game.move_to_text(move), "b19");
+}
+
 // Whole decisions on clear positions, one thread, about half a second each.
 TEST_F(SearchTest, ClearDecisions) {
     struct Case {
