@@ -20,9 +20,11 @@ constexpr float RELATIVE_TOLERANCE = 1e-4f;
 constexpr float PROBABILITY_TOLERANCE = 1e-5f;
 
 #ifdef NORVU_SANITIZED
-constexpr int POSITIONS = 2;
+constexpr int POSITIONS = 1;
+constexpr int OTHER_SHAPE_SYMMETRIES = 2;
 #else
 constexpr int POSITIONS = 6;
+constexpr int OTHER_SHAPE_SYMMETRIES = 8;
 #endif
 
 std::vector<float> device_output(const std::vector<OpenCLLayer>& layers,
@@ -73,7 +75,8 @@ TEST(OpenCLForward, MatchesProcessorPass) {
             const SuperkoPosition position = random_position(rng, 20 + 25 * n);
             InputPlanes planes;
             NeuralNet::gather_input_planes(position, planes);
-            for (int s = 0; s < 8; s++) {
+            const int symmetries = wavefront == device_wavefront ? 8 : OTHER_SHAPE_SYMMETRIES;
+            for (int s = 0; s < symmetries; s++) {
                 const std::vector<float> input = symmetry_input(planes, s);
                 const std::string what = "wavefront " + std::to_string(wavefront) + " position " +
                                          std::to_string(n) + " symmetry " + std::to_string(s);

@@ -31,3 +31,7 @@ foreach(kind plain thread)
     endif()
   endif()
 endforeach()
+
+# The program from outside: report, selection, a move, and the stop without a platform.
+add_test(NAME opencl_program COMMAND ${CMAKE_CURRENT_LIST_DIR}/program_test.sh $<TARGET_FILE:norvu-opencl>)
+set_tests_properties(opencl_program PROPERTIES TIMEOUT 300)
