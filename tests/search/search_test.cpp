@@ -404,6 +404,29 @@ TEST_F(SearchTest, NetworkWithOneClearCandidateRunsOneSimulation) {
     EXPECT_EQ(game.move_to_text(move), "b19");
 }
 
+TEST_F(SearchTest, TinyBoardsAndTinyTimesGiveShortSearches) {
+    struct Case {
+        int size;
+        int main_time;  // centiseconds, absolute time
+        int budget;
+    } cases[] = {
+        {2, 250, 50},  // no moves-left estimate on 2x2: the whole time but the reserve
+        {9, 100, 0},   // "time_settings 1 0 0"
+        {3, 100, 0},
+    };
+    for (const Case& c : cases) {
+        Game game = search_fixture::empty_game(c.size);
+        game.play_move(BLACK, game.xy_to_vertex(0, 0));
+        game.set_time_control(c.main_time, 0, 0, 0);
+        const TimeStamp start;
+        Search search(game);
+        const int move = search.think(WHITE);
+        EXPECT_LE(TimeStamp::diff_centiseconds(start, TimeStamp()), c.budget + 25) << c.size;
+        EXPECT_TRUE(move == PASS || move == RESIGN || game.get_square(move) == EMPTY) << c.size;
+        EXPECT_GT(search.root.visits.load(), 0);
+    }
+}
+
 // Whole decisions on clear positions, one thread, about half a second each.
 TEST_F(SearchTest, ClearDecisions) {
     struct Case {
