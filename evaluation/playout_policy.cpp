@@ -5,6 +5,7 @@
 
 #include "evaluation/playout_policy.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "evaluation/matcher.h"
@@ -167,30 +168,39 @@ int weigh_urgent_candidates(Position& pos, int colour, int count, const std::uin
     const int other = !colour;
     const int last = pos.last_move;
     const int ko = pos.ko_point;
-    bool any = false;
-    int pairs = 0;
-    std::uint32_t sum = 0;
+    // Two passes: codes and multipliers first, then the table reads, so that the reads (the
+    // tables are far larger than the core's cache) are all in flight together.
+    int vertex[Position::POLICY_LIST_SIZE];
+    int code[Position::POLICY_LIST_SIZE];
+    std::uint32_t factor[Position::POLICY_LIST_SIZE];
+    int weighed = 0;
     for (int i = 0; i < count; i++) {
         const int p = pos.policy_candidates[i];
         if (p == ko) continue;
-        any = true;
         int square[4], libs[4];
-        std::uint32_t w = table[pattern_code(pos, p, square, libs)];
-        // Least liberties per content; the EMPTY and OFF_BOARD slots are not read.
-        int least[4] = {8, 8, 8, 8};
+        code[weighed] = pattern_code(pos, p, square, libs);
+        int least_own = 8, least_other = 8;
         for (int k = 0; k < 4; k++) {
-            if (libs[k] < least[square[k]]) least[square[k]] = libs[k];
+            least_own = std::min(least_own, square[k] == colour ? libs[k] : 8);
+            least_other = std::min(least_other, square[k] == other ? libs[k] : 8);
         }
-        w *= OWN_LIBERTY_MULTIPLIER[least[colour]] * OPPONENT_LIBERTY_MULTIPLIER[least[other]];
         bool near = false;
         for (int d : pos.all_dirs) near |= last + d == p;
-        if (!near) w *= DISTANT_CANDIDATE_MULTIPLIER;
+        factor[weighed] = OWN_LIBERTY_MULTIPLIER[least_own] * OPPONENT_LIBERTY_MULTIPLIER[least_other] *
+                          (near ? 1 : DISTANT_CANDIDATE_MULTIPLIER);
+        vertex[weighed++] = p;
+    }
+    if (weighed == 0) return -1;
+    int pairs = 0;
+    std::uint32_t sum = 0;
+    for (int i = 0; i < weighed; i++) {
+        const std::uint32_t w = table[code[i]] * factor[i];
         if (w > 255) {
             sum += w;
-            pos.policy_weights[pairs++] = {p, static_cast<int>(sum)};
+            pos.policy_weights[pairs++] = {vertex[i], static_cast<int>(sum)};
         }
     }
-    return any ? pairs : -1;
+    return pairs;
 }
 
 }  // namespace playout_policy
