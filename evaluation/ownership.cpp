@@ -6,8 +6,9 @@
 
 namespace {
 
-inline void raise(std::atomic<int>& counter) {
-    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+// Writers hold the lock, so a relaxed load and store is an exact increment.
+inline void add(std::atomic<int>& counter, int n) {
+    counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -28,24 +29,22 @@ void OwnershipStats::reset() {
     black_wins.store(0, std::memory_order_relaxed);
 }
 
-void OwnershipStats::add_playout(const bool* ended_black, bool black_won) {
+void OwnershipStats::add_playout(const bool* ended_black, int vertices, bool black_won) {
+    // black_owned rises at Black's points whoever won; owner_won at Black's points after a Black
+    // win and at every other vertex (border and unused ones included) after a White win.  The
+    // loop adds 0 or 1 without branching: under contention the cost is the cache lines, which
+    // the board's share of the arrays touches either way.
     lock.lock();
-    if (black_won) {
-        for (int v = 0; v < NUM_VERTICES; v++) {
-            if (ended_black[v]) {
-                raise(black_owned[v]);
-                raise(owner_won[v]);
-            }
-        }
-        raise(playouts);
-        raise(black_wins);
-    } else {
-        // White's win raises owner_won of every vertex that is not Black's, border included.
-        for (int v = 0; v < NUM_VERTICES; v++) {
-            raise(ended_black[v] ? black_owned[v] : owner_won[v]);
-        }
-        raise(playouts);
+    for (int v = 0; v < vertices; v++) {
+        const int black = ended_black[v];
+        add(black_owned[v], black);
+        add(owner_won[v], black == static_cast<int>(black_won));
     }
+    if (!black_won) {
+        for (int v = vertices; v < NUM_VERTICES; v++) add(owner_won[v], 1);
+    }
+    add(playouts, 1);
+    add(black_wins, black_won);
     lock.unlock();
 }
 

@@ -50,9 +50,10 @@ public:
     // evaluation or of the weight learning).
     void reset();
 
-    // Adds one finished playout: ended_black[v] for the points that ended as Black's (all 729
-    // vertices), and the winner.  Takes the lock once.
-    void add_playout(const bool* ended_black, bool black_won);
+    // Adds one finished playout: ended_black[v] for v below `vertices` tells whether the point
+    // ended as Black's (the vertices from `vertices` to 728 are not Black's), and the winner.
+    // Takes the lock once.
+    void add_playout(const bool* ended_black, int vertices, bool black_won);
 
     // black_owned[v] / playouts in single precision; not a number before the first playout.
     float black_ratio(int vertex) const;

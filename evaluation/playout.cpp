@@ -63,9 +63,9 @@ void run_playout(PlayoutResult& result, Position& pos, bool early_stop) {
     bool black_won = score > 0;
     if (score == 0) black_won = (Rng::get_global().random() >> 31) == 0;
 
-    bool black_points[NUM_VERTICES] = {};
+    bool black_points[NUM_VERTICES];
     for (int v = 0; v < pos.num_vertices; v++) black_points[v] = ended_black(pos, v);
-    OwnershipStats::get()->add_playout(black_points, black_won);
+    OwnershipStats::get()->add_playout(black_points, pos.num_vertices, black_won);
 
     result.done = true;
     result.score = score;

@@ -90,7 +90,7 @@ TEST(Influence, CleaningFollowsOwnershipRatios) {
         black[b4] = k == 0;
         black[c4] = k > 0;
         black[d4] = true;
-        stats.add_playout(black, k % 2 == 0);
+        stats.add_playout(black, NUM_VERTICES, k % 2 == 0);
     }
     clean_dead_stones(cleaned, pos);
     EXPECT_EQ(cleaned.squares[a4], EMPTY);
