@@ -29,6 +29,11 @@ Search::Search(Game& g)
 
 Search::~Search() { root.delete_children(); }
 
+void Search::wait_for_start() {
+    std::unique_lock<std::mutex> hold(gate_mutex_);
+    gate_.wait(hold, [this]() { return gate_open_; });
+}
+
 bool Search::saturated() {
     return root.visits.load(std::memory_order_relaxed) >= VISIT_LIMIT ||
            OwnershipStats::get()->playouts.load(std::memory_order_relaxed) >= VISIT_LIMIT;
@@ -197,6 +202,12 @@ void Search::run_threads(StopTest stop) {
         FeatureWeights::get();
     }
     running = true;
+    {
+        // Workers wait at the gate until all are created: with more threads than processors,
+        // running workers would otherwise starve this thread while it creates the rest.
+        std::lock_guard<std::mutex> hold(gate_mutex_);
+        gate_open_ = false;
+    }
     boost::thread_group workers;
     for (int i = 1; i < cfg_num_threads; i++) {
         try {
@@ -206,6 +217,11 @@ void Search::run_threads(StopTest stop) {
             break;
         }
     }
+    {
+        std::lock_guard<std::mutex> hold(gate_mutex_);
+        gate_open_ = true;
+    }
+    gate_.notify_all();
     for (;;) {
         SuperkoPosition pos = *game;
         simulate(pos, root);

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include "evaluation/playout.h"
@@ -64,6 +66,8 @@ public:
 
     // True once the root's visits or the playout count reach VISIT_LIMIT.
     bool saturated();
+    // Blocks a new worker until the command thread has started all of them.
+    void wait_for_start();
 
     Game* const game;  // not owned; only read while workers run
     SearchNode root;   // move PASS, prior 0, threshold 1; children owned
@@ -78,6 +82,11 @@ public:
     const bool use_network;
 
 private:
+    // The start gate of the workers: gate_open_ is guarded by gate_mutex_.
+    std::mutex gate_mutex_;
+    std::condition_variable gate_;
+    bool gate_open_ = false;
+
     // Starts the workers, then simulates on this thread until `stop` says so; joins them.
     template <class StopTest>
     void run_threads(StopTest stop);

@@ -7,6 +7,7 @@
 #include "search/search.h"
 
 void UCTWorker::operator()() {
+    search_->wait_for_start();
     int since_check = 0;
     bool saturated = false;
     do {

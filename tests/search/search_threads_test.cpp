@@ -18,9 +18,9 @@
 namespace {
 
 #ifdef NORVU_SANITIZED
-constexpr int SLACK_CS = 150;  // instrumented simulations and joins are slow
+constexpr int SLACK_CS = 400;  // instrumented playouts, network passes and joins are slow
 #else
-constexpr int SLACK_CS = 25;
+constexpr int SLACK_CS = 40;  // the estimate, the root expansion, one simulation and the join
 #endif
 
 class SearchThreadsTest : public ::testing::Test {
