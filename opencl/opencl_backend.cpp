@@ -201,7 +201,7 @@ void OpenCLBackend::initialize() {
         thread_slot->convolve3_kernel.getWorkGroupInfo<CL_KERNEL_PREFERRED_WORK_GROUP_SIZE_MULTIPLE>(
             device));
     std::cerr << "Wavefront/Warp size: " << wavefront_size << std::endl;
-    ready_ = wavefront_size > 0;
+    ready_ = true;
 }
 
 void OpenCLBackend::thread_init() {
