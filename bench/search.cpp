@@ -116,8 +116,11 @@ int main(int argc, char** argv) {
         for (int threads : thread_counts) {
             const double rate = simulations_per_second(size, threads, seconds);
             if (threads == 1) one = rate;
-            std::printf("%2dx%-2d %2d threads: %9.0f simulations/s  (%.2f x one thread, %.0f%% of linear; %.1f cores busy)\n",
-                        size, size, threads, rate, rate / one, 100.0 * rate / (one * threads), busy_cores);
+            // Per busy core: what the threads achieved on the processor time they actually got.
+            std::printf("%2dx%-2d %2d threads: %9.0f simulations/s  (%.2f x one thread, %.0f%% of linear; "
+                        "%.1f cores busy, %.0f%% of one thread per busy core)\n",
+                        size, size, threads, rate, rate / one, 100.0 * rate / (one * threads), busy_cores,
+                        100.0 * rate / (one * busy_cores));
             std::fflush(stdout);
         }
         const double alone = playouts_per_second(size, 1, seconds);
