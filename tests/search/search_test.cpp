@@ -31,6 +31,13 @@ SearchNode* new_child(std::vector<SearchNode*>& list, int move, float prior, int
 
 std::vector<SearchNode*> children(SearchNode& node) { return node.children(); }
 
+// Budget of the whole-decision tests: instrumented builds simulate several times slower.
+#ifdef NORVU_SANITIZED
+constexpr int DECISION_CS = 150;
+#else
+constexpr int DECISION_CS = 50;
+#endif
+
 // A one-thread search budgeted to about `centiseconds` on a board of size*size points.
 void set_budget(Game& game, int centiseconds) {
     const int size = game.get_board_size();
@@ -463,7 +470,7 @@ TEST_F(SearchTest, ClearDecisions) {
     for (const Case& c : cases) {
         Game game = game_from_text(c.diagram, !c.color, 7.5f);
         if (c.before != nullptr) game.play_move(!c.color, fixture::vertex_at(game, c.before));
-        set_budget(game, 50);
+        set_budget(game, DECISION_CS);
         Search search(game);
         const std::string move = game.move_to_text(search.think(c.color));
         EXPECT_NE(std::find(c.expected.begin(), c.expected.end(), move), c.expected.end()) << c.name << ": " << move;
@@ -487,7 +494,7 @@ TEST_F(SearchTest, ResignsAHopelessGameLateEnough) {
         Game game = game_from_text(hopeless, WHITE, 7.5f);
         game.move_number = moves;
         game.play_move(WHITE, fixture::vertex_at(game, moves == 28 ? "a9" : "a1"));
-        set_budget(game, 50);
+        set_budget(game, DECISION_CS);
         Search search(game);
         const int move = search.think(BLACK);
         if (moves == 28) {
