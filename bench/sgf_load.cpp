@@ -69,7 +69,7 @@ void run_folder(const std::string& folder) {
             nodes += root->mainline_move_count();
         } catch (const SgfError& e) {
             ++failures[e.what()];
-            if (examples[e.what()].size() < 3) {
+            if (examples[e.what()].size() < 10) {
                 examples[e.what()].push_back(paths[i]);
             }
         }

@@ -3,6 +3,7 @@
 
 #include "records/sgf_node.h"
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <utility>
@@ -30,27 +31,14 @@ const SuperkoPosition& new_node_position() {
     return position;
 }
 
-// The same position with empty hash histories, so that copying it allocates nothing.
-const SuperkoPosition& blank_node_position() {
-    static const SuperkoPosition position = [] {
-        SuperkoPosition p = new_node_position();
-        p.ko_hash_history.clear();
-        p.ko_hash_history.shrink_to_fit();
-        p.hash_history.clear();
-        p.hash_history.shrink_to_fit();
-        return p;
-    }();
-    return position;
-}
-
 }  // namespace
 
 SgfNode::SgfNode() : SuperkoPosition(new_node_position()) {}
 
-SgfNode::SgfNode(Blank) : SuperkoPosition(blank_node_position()) {}
-
 SgfNode::SgfNode(const SgfNode& other, NoChildren)
     : SuperkoPosition(other), properties(other.properties) {}
+
+SgfNode::SgfNode(const SuperkoPosition& position, PositionOnly) : SuperkoPosition(position) {}
 
 SgfNode::SgfNode(const SgfNode& other) : SgfNode(other, NoChildren{}) {
     copy_children_from(other);
@@ -162,31 +150,16 @@ const SgfNode* SgfNode::child(int index) const {
     return const_cast<SgfNode*>(this)->child(index);
 }
 
-// The parser keeps one entry per open "(" level: the node that properties and ";" nodes of
-// that level go to.  Each entry's node is a descendant of the entry below it, and children
-// are only ever added to the top entry's node, so no stored address is moved while it is in
-// use.  This is the same as parsing each "(" level by a recursive call, without the
-// recursion.
-void SgfNode::parse(std::istream& in, SgfNode* node) { parse_nodes(in, node, false); }
+namespace {
 
-void SgfNode::parse_nodes(std::istream& in, SgfNode* node, bool blank) {
-    std::streambuf* buffer = in.rdbuf();
-    if (buffer == nullptr || node == nullptr) {
-        return;
-    }
-    std::vector<SgfNode*> levels{node};
-    std::size_t nodes = 0;
-    auto new_child = [&nodes, blank](SgfNode* parent) {
-        if (++nodes > MAX_NODES) {
-            throw SgfError("SGF game tree too large");
-        }
-        if (blank) {
-            parent->children.emplace_back(Blank{});
-        } else {
-            parent->children.emplace_back();
-        }
-        return &parent->children.back();
-    };
+// The grammar, over any tree that can add a child below a node and a property to a node
+// (Tree::Handle names a node).  The parser keeps one entry per open "(" level: the node that
+// properties and ";" nodes of that level go to; a ")" closes the level, and the one that
+// closes the outermost level ends the parse.  This is the same as parsing each "(" level by a
+// recursive call, without the recursion.
+template <class Tree>
+void parse_text(std::streambuf* buffer, Tree& tree, typename Tree::Handle root) {
+    std::vector<typename Tree::Handle> levels{root};
     std::string name;
     std::string value;
     for (;;) {
@@ -227,51 +200,169 @@ void SgfNode::parse_nodes(std::istream& in, SgfNode* node, bool blank) {
                     }
                     value.push_back(static_cast<char>(v));
                 }
-                levels.back()->add_property(name, value);
+                tree.add_property(levels.back(), name, value);
                 if (ended) {
-                    return;
+                    return;  // the end of the text ends the value, the property and the parse
                 }
             }
         } else if (c == '(') {
             if (buffer->sgetc() == ';') {
                 buffer->sbumpc();
             }
-            levels.push_back(new_child(levels.back()));
+            levels.push_back(tree.add_child(levels.back()));
         } else if (c == ')') {
             if (levels.size() == 1) {
-                return;  // closes the outermost level: the rest of the text is ignored
+                return;  // the rest of the text is ignored
             }
             levels.pop_back();
         } else if (c == ';') {
-            levels.back() = new_child(levels.back());
+            levels.back() = tree.add_child(levels.back());
         }
         // Blanks and every other byte are skipped.
     }
 }
 
+// The parser's target for SgfNode::parse: new nodes in the tree itself.  Children are only
+// ever added to the node of the innermost level, and the nodes of the outer levels are its
+// ancestors, so no stored address moves while it is in use.
+struct NodeTree {
+    using Handle = SgfNode*;
+    std::size_t nodes = 0;
+    SgfNode* add_child(SgfNode* parent) {
+        if (++nodes > SgfNode::MAX_NODES) {
+            throw SgfError("SGF game tree too large");
+        }
+        parent->children.emplace_back();
+        return &parent->children.back();
+    }
+    void add_property(SgfNode* node, const std::string& name, const std::string& value) {
+        node->add_property(name, value);
+    }
+};
+
+}  // namespace
+
+// The parser's target for loading: the bare shape and properties, indexed from 0 (the root),
+// without positions, so that each node's position is then made once, as a copy of its
+// parent's.
+struct SgfNode::ParsedTree {
+    using Handle = int;
+    struct Node {
+        std::multimap<std::string, std::string> properties;
+        int first_child = -1;
+        int last_child = -1;
+        int next_sibling = -1;
+        int child_count = 0;
+    };
+    std::vector<Node> nodes = std::vector<Node>(1);
+    int add_child(int parent) {
+        if (nodes.size() > MAX_NODES) {
+            throw SgfError("SGF game tree too large");
+        }
+        const int id = static_cast<int>(nodes.size());
+        nodes.emplace_back();
+        Node& p = nodes[parent];
+        (p.last_child < 0 ? p.first_child : nodes[p.last_child].next_sibling) = id;
+        p.last_child = id;
+        ++p.child_count;
+        return id;
+    }
+    void add_property(int node, const std::string& name, const std::string& value) {
+        nodes[node].properties.emplace(name, value);
+    }
+};
+
+void SgfNode::parse(std::istream& in, SgfNode* node) {
+    std::streambuf* buffer = in.rdbuf();
+    if (buffer == nullptr || node == nullptr) {
+        return;
+    }
+    NodeTree tree;
+    parse_text(buffer, tree, node);
+}
+
 void SgfNode::load_from_string(const std::string& text) {
-    std::istringstream in(text);
-    try {
-        parse_nodes(in, this, true);
+    if (!children.empty() || !properties.empty()) {
+        // Not a new node: parse into it as it is, then compute the positions.
+        std::istringstream in(text);
+        parse(in, this);
         populate_positions();
-    } catch (...) {
-        complete_blank_nodes();
-        throw;
+        return;
+    }
+    std::stringbuf buffer(text, std::ios::in);
+    ParsedTree tree;
+    bool complete = true;
+    std::string parse_error;
+    try {
+        parse_text(&buffer, tree, 0);
+    } catch (const SgfError& e) {
+        complete = false;  // the nodes parsed so far are kept
+        parse_error = e.what();
+    }
+    build(tree, complete);
+    if (!complete) {
+        throw SgfError(parse_error);
     }
 }
 
-void SgfNode::complete_blank_nodes() {
-    std::vector<SgfNode*> work{this};
-    while (!work.empty()) {
-        SgfNode* node = work.back();
-        work.pop_back();
-        if (node->hash_history.empty()) {
-            node->ko_hash_history.assign(1, node->ko_hash);
-            node->hash_history.assign(1, node->hash);
+// Makes the nodes of the parsed tree below this root and their positions, in the order of
+// populate_positions: depth first in child order, each node's position a copy of its
+// parent's with the node's own move and setup.  A child is added to its parent just before
+// its own subtree is built; every child list is reserved first, so the parents' addresses on
+// the work list stay valid.  When a node fails, the nodes not reached are still made, as new
+// nodes with their properties, and the error is passed on.
+void SgfNode::build(ParsedTree& tree, bool with_positions) {
+    properties = std::move(tree.nodes[0].properties);
+    std::vector<std::pair<SgfNode*, int>> work;  // (parent, parsed child)
+    auto queue_children = [&work, &tree](SgfNode* node, int id) {
+        node->children.reserve(tree.nodes[id].child_count);
+        const std::size_t first = work.size();
+        for (int c = tree.nodes[id].first_child; c >= 0; c = tree.nodes[c].next_sibling) {
+            work.emplace_back(node, c);
         }
-        for (SgfNode& c : node->children) {
-            work.push_back(&c);
+        std::reverse(work.begin() + static_cast<std::ptrdiff_t>(first), work.end());
+    };
+    auto make_new_nodes = [&work, &tree, &queue_children] {
+        while (!work.empty()) {
+            const auto [parent, id] = work.back();
+            work.pop_back();
+            parent->children.emplace_back();
+            SgfNode* node = &parent->children.back();
+            node->properties = std::move(tree.nodes[id].properties);
+            queue_children(node, id);
         }
+    };
+    if (!with_positions) {
+        queue_children(this, 0);
+        make_new_nodes();
+        return;
+    }
+    std::size_t history_entries = 0;
+    SgfNode* node = this;
+    int id = 0;
+    try {
+        apply_setup();
+        count_history(history_entries);
+        queue_children(this, 0);
+        while (!work.empty()) {
+            const auto [parent, child_id] = work.back();
+            node = nullptr;
+            parent->children.emplace_back(static_cast<const SuperkoPosition&>(*parent), PositionOnly{});
+            work.pop_back();
+            id = child_id;
+            node = &parent->children.back();
+            node->properties = std::move(tree.nodes[id].properties);
+            node->play_own_move(parent->to_move);
+            node->apply_setup();
+            node->count_history(history_entries);
+            queue_children(node, id);
+        }
+    } catch (...) {
+        if (node != nullptr) {
+            queue_children(node, id);
+        }
+        make_new_nodes();
+        throw;
     }
 }
 

@@ -81,26 +81,28 @@ public:
 
 private:
     struct NoChildren {};
-    struct Blank {};
+    struct PositionOnly {};
+    struct ParsedTree;
 
 public:
-    // Copies position and properties, not the children (for the tree copy; the tag is
-    // private).
+    // Copies position and properties, not the children (for the tree copy), or only a
+    // position (for a child made from its parent while loading).  The tags are private.
     SgfNode(const SgfNode& other, NoChildren);
-    // A new node whose hash histories are still empty: loading makes these, since positions
-    // are computed right after parsing; the ones that loading does not reach are completed
-    // into new nodes (the tag is private).
-    explicit SgfNode(Blank);
+    SgfNode(const SuperkoPosition& position, PositionOnly);
 
 private:
-    // parse, making blank nodes when blank is set.
-    static void parse_nodes(std::istream& in, SgfNode* node, bool blank);
-    // Completes every blank node of the tree into a new node.
-    void complete_blank_nodes();
+    // Makes the parsed nodes below this root, with their positions when with_positions is
+    // set.
+    void build(ParsedTree& tree, bool with_positions);
     void copy_children_from(const SgfNode& other);
     void destroy_children();
     // Plays the setup properties of this node on its position.
     void apply_setup();
+    // This node's position is its parent's; plays this node's move for the parent's side to
+    // move, if it has one.
+    void play_own_move(int mover);
+    // Adds this node's hash history to a running total; throws when the total is too large.
+    void count_history(std::size_t& total) const;
 };
 
 // Destroys a tree made with new; null does nothing.

@@ -124,19 +124,31 @@ void SgfNode::apply_setup() {
     }
 }
 
+void SgfNode::play_own_move(int mover) {
+    const int vertex = get_move(mover);
+    if (vertex == 0) {
+        return;
+    }
+    if (vertex != PASS && squares[vertex] != EMPTY) {
+        throw SgfError("Illegal move");
+    }
+    SuperkoPosition::play_move(mover, vertex);
+}
+
+void SgfNode::count_history(std::size_t& total) const {
+    total += hash_history.size();
+    if (total > MAX_HISTORY_ENTRIES) {
+        throw SgfError("SGF game tree too large");
+    }
+}
+
 // Depth first in child order, as a recursion over the children would go, with an explicit
 // stack: each child takes its parent's position, plays its own move for the parent's side to
 // move, then applies its own setup properties.
 void SgfNode::populate_positions() {
     std::size_t history_entries = 0;
-    auto count_history = [&history_entries](const SgfNode& node) {
-        history_entries += node.hash_history.size();
-        if (history_entries > MAX_HISTORY_ENTRIES) {
-            throw SgfError("SGF game tree too large");
-        }
-    };
     apply_setup();
-    count_history(*this);
+    count_history(history_entries);
     std::vector<std::pair<SgfNode*, const SgfNode*>> work;
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         work.emplace_back(&*it, this);
@@ -148,16 +160,9 @@ void SgfNode::populate_positions() {
         node->ko_hash_history.reserve(parent->ko_hash_history.size() + 1);
         node->hash_history.reserve(parent->hash_history.size() + 1);
         node->SuperkoPosition::operator=(*parent);
-        const int mover = parent->to_move;
-        const int vertex = node->get_move(mover);
-        if (vertex != 0) {
-            if (vertex != PASS && node->squares[vertex] != EMPTY) {
-                throw SgfError("Illegal move");
-            }
-            node->SuperkoPosition::play_move(mover, vertex);
-        }
+        node->play_own_move(parent->to_move);
         node->apply_setup();
-        count_history(*node);
+        node->count_history(history_entries);
         for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) {
             work.emplace_back(&*it, node);
         }

@@ -42,3 +42,79 @@ inline std::vector<std::string> sample_games() {
 }
 
 }  // namespace records_test
+
+#include <algorithm>
+#include <sstream>
+
+#include "records/sgf_node.h"
+
+namespace records_test {
+
+// "" when the two positions hold the same values in every field, else the first field that
+// differs.
+inline std::string position_difference(const SuperkoPosition& a, const SuperkoPosition& b) {
+    auto same = [](const auto& x, const auto& y) { return std::equal(std::begin(x), std::end(x), std::begin(y)); };
+    if (!same(a.squares, b.squares)) return "squares";
+    if (!same(a.next_stone, b.next_stone)) return "next_stone";
+    if (!same(a.string_id, b.string_id)) return "string_id";
+    if (!same(a.liberties, b.liberties)) return "liberties";
+    if (!same(a.string_stones, b.string_stones)) return "string_stones";
+    if (!same(a.neighbour_counts, b.neighbour_counts)) return "neighbour_counts";
+    if (!same(a.empty_points, b.empty_points) || !same(a.empty_index, b.empty_index)) return "empty list";
+    if (a.empty_count != b.empty_count) return "empty_count";
+    if (!same(a.prisoners, b.prisoners) || !same(a.stones_on_board, b.stones_on_board)) return "counts";
+    if (a.to_move != b.to_move) return "to_move";
+    if (a.board_size != b.board_size || a.num_vertices != b.num_vertices) return "size";
+    if (a.hash != b.hash || a.ko_hash != b.ko_hash) return "hash";
+    if (a.komi != b.komi || a.handicap != b.handicap) return "komi";
+    if (a.passes != b.passes || a.ko_point != b.ko_point) return "passes or ko";
+    if (a.move_number != b.move_number || a.last_move != b.last_move || a.previous_move != b.previous_move) {
+        return "moves";
+    }
+    if (a.hash_history != b.hash_history || a.ko_hash_history != b.ko_hash_history) return "histories";
+    return "";
+}
+
+// "" when the trees have the same shape, properties and positions.
+inline std::string tree_difference(const SgfNode& a, const SgfNode& b) {
+    std::vector<std::pair<const SgfNode*, const SgfNode*>> work{{&a, &b}};
+    for (int index = 0; !work.empty(); ++index) {
+        const auto [x, y] = work.back();
+        work.pop_back();
+        const std::string where = "node " + std::to_string(index) + ": ";
+        if (x->properties != y->properties) return where + "properties";
+        if (x->children.size() != y->children.size()) return where + "children";
+        const std::string position = position_difference(*x, *y);
+        if (!position.empty()) return where + position;
+        for (std::size_t i = 0; i < x->children.size(); ++i) {
+            work.emplace_back(&x->children[i], &y->children[i]);
+        }
+    }
+    return "";
+}
+
+// Loads a text by the two routes, SgfNode::load_from_string and SgfNode::parse followed by
+// SgfNode::populate_positions; "" when both end with the same error (or none) and the same
+// tree.
+inline std::string loading_routes_difference(const std::string& text) {
+    SgfNode loaded;
+    std::string loaded_error = "none";
+    try {
+        loaded.load_from_string(text);
+    } catch (const SgfError& e) {
+        loaded_error = e.what();
+    }
+    SgfNode parsed;
+    std::string parsed_error = "none";
+    try {
+        std::istringstream in(text);
+        SgfNode::parse(in, &parsed);
+        parsed.populate_positions();
+    } catch (const SgfError& e) {
+        parsed_error = e.what();
+    }
+    if (loaded_error != parsed_error) return "errors " + loaded_error + " / " + parsed_error;
+    return tree_difference(loaded, parsed);
+}
+
+}  // namespace records_test

@@ -137,6 +137,7 @@ TEST(SgfPositions, SetupMovesAndErrors) {
             error = e.what();
         }
         EXPECT_EQ(error, c.error);
+        EXPECT_EQ(records_test::loading_routes_difference(c.text), "");
         if (!c.error.empty()) {
             continue;
         }
@@ -258,6 +259,7 @@ TEST(SgfPositions, RealGamesMatchAnIndependentReplay) {
         SCOPED_TRACE(path);
         auto root = std::make_unique<SgfNode>();
         ASSERT_NO_THROW(root->load_from_file(path, 0));
+        EXPECT_EQ(records_test::loading_routes_difference(read_sgf_game_text(path, 0)), "");
         ASSERT_TRUE(root->board_size == 19 || root->board_size == 9);
         ASSERT_GT(root->mainline_move_count(), 40);
         // Depth-first over every node, carrying the reference board of its parent.

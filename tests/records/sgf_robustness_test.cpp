@@ -18,7 +18,8 @@ const std::set<std::string> MESSAGES = {
     "SGF game tree too large",
 };
 
-// Loads the text; returns "" or the error's message, which must be one of the reader's.
+// Loads the text; returns "" or the error's message, which must be one of the reader's.  The
+// loader's own route and parse-then-populate agree on the result.
 std::string load(const std::string& text, std::unique_ptr<SgfNode>* keep = nullptr) {
     auto root = std::make_unique<SgfNode>();
     std::string message;
@@ -28,6 +29,7 @@ std::string load(const std::string& text, std::unique_ptr<SgfNode>* keep = nullp
         message = e.what();
         EXPECT_EQ(MESSAGES.count(message), 1u) << message;
     }
+    EXPECT_EQ(records_test::loading_routes_difference(text), "");
     if (keep != nullptr) {
         *keep = std::move(root);
     }
@@ -52,7 +54,7 @@ TEST(SgfRobustness, TruncatedRealGames) {
         ASSERT_EQ(load(text.substr(0, text.rfind(';', text.size() / 2)), &half), "");
         EXPECT_GT(half->mainline_move_count(), 10);
     }
-    EXPECT_GT(loaded, 1000);
+    EXPECT_GT(loaded * static_cast<int>(step), 5000);
 }
 
 TEST(SgfRobustness, HostileTexts) {

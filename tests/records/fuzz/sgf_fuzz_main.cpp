@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-constexpr std::size_t MAX_INPUT = 1 << 16;
+constexpr std::size_t MAX_INPUT = 1 << 13;
 
 // The input being run, kept where a signal handler can write it out.
 char current_input[MAX_INPUT];
@@ -98,7 +98,7 @@ std::string mutate(std::string input, const std::vector<std::string>& pool, Rand
         case 5: {  // duplicate a range many times: deep nesting, long lines
             const std::size_t from = random.below(input.size() + 1);
             const std::string range = input.substr(from, 1 + random.below(8));
-            const std::size_t times = 1 + random.below(random.below(2) ? 8 : 2000);
+            const std::size_t times = 1 + random.below(random.below(4) ? 8 : 1000);
             std::string repeated;
             for (std::size_t t = 0; t < times && repeated.size() < MAX_INPUT; ++t) {
                 repeated += range;

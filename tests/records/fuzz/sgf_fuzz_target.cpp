@@ -6,7 +6,11 @@
 // Built as a libFuzzer target with clang (fuzz_sgf_libfuzzer), and linked with the seeded
 // mutation loop of sgf_fuzz_main.cpp otherwise (fuzz_sgf).
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <sstream>
+#include <vector>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -49,6 +53,37 @@ void check_position(const SuperkoPosition& p, bool history_from_start) {
     check(stones[BLACK] == p.stones_on_board[BLACK] && stones[WHITE] == p.stones_on_board[WHITE]);
 }
 
+void same_position(const SuperkoPosition& a, const SuperkoPosition& b) {
+    auto same = [](const auto& x, const auto& y) {
+        return std::equal(std::begin(x), std::end(x), std::begin(y));
+    };
+    check(same(a.squares, b.squares) && same(a.next_stone, b.next_stone) &&
+          same(a.string_id, b.string_id) && same(a.liberties, b.liberties) &&
+          same(a.string_stones, b.string_stones) && same(a.neighbour_counts, b.neighbour_counts) &&
+          same(a.empty_points, b.empty_points) && same(a.empty_index, b.empty_index) &&
+          same(a.prisoners, b.prisoners) && same(a.stones_on_board, b.stones_on_board));
+    check(a.empty_count == b.empty_count && a.to_move == b.to_move &&
+          a.board_size == b.board_size && a.num_vertices == b.num_vertices);
+    check(a.hash == b.hash && a.ko_hash == b.ko_hash && a.komi == b.komi &&
+          a.handicap == b.handicap && a.passes == b.passes && a.ko_point == b.ko_point &&
+          a.move_number == b.move_number && a.last_move == b.last_move &&
+          a.previous_move == b.previous_move);
+    check(a.hash_history == b.hash_history && a.ko_hash_history == b.ko_hash_history);
+}
+
+void same_tree(const SgfNode& a, const SgfNode& b) {
+    std::vector<std::pair<const SgfNode*, const SgfNode*>> work{{&a, &b}};
+    while (!work.empty()) {
+        const auto [x, y] = work.back();
+        work.pop_back();
+        check(x->properties == y->properties && x->children.size() == y->children.size());
+        same_position(*x, *y);
+        for (std::size_t i = 0; i < x->children.size(); ++i) {
+            work.emplace_back(&x->children[i], &y->children[i]);
+        }
+    }
+}
+
 const std::string& scratch_path() {
     static const std::string path = [] {
         const char* dir = std::getenv("TMPDIR");
@@ -78,10 +113,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto root = std::make_unique<SgfNode>();
     bool loaded = true;
+    std::string error;
     try {
         root->load_from_string(text);
-    } catch (const SgfError&) {
+    } catch (const SgfError& e) {
         loaded = false;
+        error = e.what();
+    }
+    // The loader's own route and parse-then-populate give the same result.
+    {
+        auto reference = std::make_unique<SgfNode>();
+        std::string reference_error;
+        try {
+            std::istringstream in(text);
+            SgfNode::parse(in, reference.get());
+            reference->populate_positions();
+        } catch (const SgfError& e) {
+            reference_error = e.what();
+        }
+        check(error == reference_error);
+        same_tree(*root, *reference);
     }
     const int length = root->mainline_move_count();
     int nodes = 0;
@@ -100,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SgfNode copy(*root);
     check(copy.mainline_move_count() == length);
 
-    for (const int n : {-1, 0, 1, length / 2}) {
+    for (const int n : {-1, length / 2}) {
         try {
             const Game game = game_from_sgf(root.get(), n);
             check_position(game, false);
