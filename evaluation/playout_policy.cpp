@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include "evaluation/matcher.h"
 #include "rules/random.h"
@@ -168,6 +169,7 @@ int weigh_urgent_candidates(Position& pos, int colour, int count, const std::uin
     const int other = !colour;
     const int last = pos.last_move;
     const int ko = pos.ko_point;
+    const int w = pos.board_size + 2;
     // Two passes: codes and multipliers first, then the table reads, so that the reads (the
     // tables are far larger than the core's cache) are all in flight together.
     int vertex[Position::POLICY_LIST_SIZE];
@@ -184,8 +186,9 @@ int weigh_urgent_candidates(Position& pos, int colour, int count, const std::uin
             least_own = std::min(least_own, square[k] == colour ? libs[k] : 8);
             least_other = std::min(least_other, square[k] == other ? libs[k] : 8);
         }
-        bool near = false;
-        for (int d : pos.all_dirs) near |= last + d == p;
+        // One of the eight points around the last move: an offset of 1, W - 1, W or W + 1.
+        const int offset = std::abs(p - last);
+        const bool near = offset == 1 || static_cast<unsigned>(offset - (w - 1)) <= 2u;
         factor[weighed] = OWN_LIBERTY_MULTIPLIER[least_own] * OPPONENT_LIBERTY_MULTIPLIER[least_other] *
                           (near ? 1 : DISTANT_CANDIDATE_MULTIPLIER);
         vertex[weighed++] = p;
