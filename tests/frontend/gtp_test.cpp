@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluation/ownership.h"
 #include "frontend/gtp.h"
 #include "rules/game.h"
 #include "search/config.h"
@@ -377,6 +379,58 @@ TEST_F(GtpTest, GenmoveOnSmallBoards) {
             EXPECT_EQ(game.get_square(vertex(move.c_str())), WHITE) << move;
         }
     }
+}
+
+TEST_F(GtpTest, AnalysisCommands) {
+    // "influence" replies first, then draws the map on the log stream, top row first.  With
+    // no playout statistics no stone counts as dead.
+    game.init(9);
+    run({"play b c7", "play w g3"});
+    OwnershipStats::get()->reset();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run("4 influence"), "=4 \n\n");
+    const std::string map = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(map.begin(), map.end(), '\n'), 9) << map;
+    EXPECT_EQ(map.find("X "), 2 * 19 + 4u) << map;  // c7: third line, third cell
+    EXPECT_NE(map.find("O "), std::string::npos) << map;
+    EXPECT_NE(map.find("x "), std::string::npos) << map;
+    EXPECT_NE(map.find("o "), std::string::npos) << map;
+    EXPECT_EQ(map.find('\n'), 18u);
+
+    // "go" plays for the side to move and writes only to the log stream.
+    game.init(9);
+    run({"play b c3", "time_settings 0 0 1"});
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run("go"), "");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game.move_number, 2u);
+    EXPECT_EQ(game.get_to_move(), BLACK);
+    EXPECT_NE(log.find(game.move_to_text(game.get_last_move()) + "\n"), std::string::npos);
+
+    // "auto" plays until two passes in a row and answers nothing, not even at the end.
+    game.init(19);
+    EXPECT_EQ(run({"boardsize 4", "komi 0.5", "time_settings 0 0 1", "auto"}), "= \n\n= \n\n= \n\n");
+    EXPECT_GE(game.passes, 2);
+
+    // "bench" plays its games on the game itself and leaves it cleared, size and komi kept.
+    game.init(19);
+    run({"boardsize 3", "komi 2.5", "play b b2"});
+    EXPECT_EQ(run("gogui-bench"), "");  // begins with "go": one move, no reply
+    EXPECT_EQ(game.move_number, 2u);
+    EXPECT_EQ(run("bench"), "");
+    EXPECT_EQ(game.get_board_size(), 3);
+    EXPECT_EQ(game.komi, 2.5f);
+    EXPECT_EQ(game.stones_on_board[BLACK] + game.stones_on_board[WHITE], 0);
+
+    // "pn" and "predict" answer empty and leave the game as it was.
+    game.init(5);
+    run({"play b a1", "play b a2", "play w a3", "play w b1"});  // one string of two stones
+    const Game before = game;
+    EXPECT_EQ(run({"pn", "1 predict"}), "= \n\n=1 \n\n");
+    EXPECT_EQ(game.hash, before.hash);
+    EXPECT_EQ(game.history.size(), before.history.size());
+    game.init(19);
+    EXPECT_EQ(run("predict"), "= \n\n");
 }
 
 TEST_F(GtpTest, LoadSgf) {
