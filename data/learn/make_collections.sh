@@ -11,7 +11,27 @@ archive=$(cd "$(dirname "$0")/../../.." && pwd)/shared/data/games/pro-aeb-19x19.
 [ -f "$archive" ] || archive=/work/shared/data/games/pro-aeb-19x19.tar.xz
 mkdir -p "$out/unpacked"
 [ -d "$out/unpacked/pro-aeb-19x19" ] || tar -xJf "$archive" -C "$out/unpacked"
-(cd "$out/unpacked" && find pro-aeb-19x19 -name '*.sgf' | LC_ALL=C sort) > "$out/all.txt"
+# Files whose parentheses do not balance (a stray ")" at the end of a few records) are left
+# out: the collection scanners carry a negative depth on, which would swallow every later game.
+(cd "$out/unpacked" && find pro-aeb-19x19 -name '*.sgf' | LC_ALL=C sort | /usr/bin/python3 -c '
+import sys
+for path in sys.stdin:
+    path = path.rstrip("\n")
+    depth = low = 0
+    value = escape = False
+    for c in open(path, "rb").read():
+        if value:
+            if escape: escape = False
+            elif c == 92: escape = True
+            elif c == 93: value = False
+        elif c == 91: value = True
+        elif c == 40: depth += 1
+        elif c == 41:
+            depth -= 1
+            low = min(low, depth)
+    if depth == 0 and low == 0 and not value:
+        print(path)
+') > "$out/all.txt"
 awk 'NR % 50 == 1' "$out/all.txt" > "$out/heldout.txt"
 # The learning games in a fixed pseudo-random order, so any first N spans all eras and events.
 awk 'NR % 50 != 1' "$out/all.txt" | shuf --random-source=<(yes norvu) > "$out/learn.txt"
