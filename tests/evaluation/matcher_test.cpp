@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "evaluation/playout_policy.h"
@@ -149,6 +150,20 @@ TEST(Matcher, TableValues) {
         {1e9f, 65535}, {0.0f, 0}, {-3.0f, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Matcher::table_value(c.weight), c.value) << c.weight;
+}
+
+TEST(Matcher, TuningParametersStartAtOneAndDoNotChangeTheBuiltinTables) {
+    EXPECT_EQ(tuning_parameters, std::vector<float>{1.0f});
+    // The genes do not act on the tables yet: a candidate's Matcher equals the built-in one.
+    const std::vector<float> saved = tuning_parameters;
+    tuning_parameters.assign(60, 2.5f);
+    const Matcher candidate;
+    tuning_parameters = saved;
+    const Matcher& builtin = *Matcher::get();
+    for (int c : {BLACK, WHITE}) {
+        EXPECT_TRUE(std::equal(candidate.weights[c].get(), candidate.weights[c].get() + Matcher::CODE_COUNT,
+                               builtin.weights[c].get()));
+    }
 }
 
 TEST(Matcher, InstalledTableDrivesTheNextPolicyMove) {
