@@ -219,7 +219,7 @@ Result play_game(const Options& o, Engine& norvu, Engine& gnugo, int norvu_colou
         for (const std::string& s : b) differing += !a.count(s);
         const double margin = 2.0 * differing + 2.0;
         const double gap = std::fabs(r.norvu_score - r.gnugo_score);
-        r.winner = r.gnugo_score > 0 ? BLACK : WHITE;
+        r.winner = r.gnugo_score > 0 ? BLACK : r.gnugo_score < 0 ? WHITE : -1;  // -1: a draw
         if (!o.quiet) {
             std::printf("game %d: two passes after %d moves; norvu %s, gnugo %s, dead stones differing %d\n",
                         number, r.moves, ns.c_str(), gs.c_str(), differing);
@@ -261,7 +261,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    int failures = 0, norvu_wins = 0, played = 0;
+    int failures = 0, played = 0, draws = 0;
+    double norvu_wins = 0;  // a draw counts half
     {
         Engine norvu("norvu", {o.norvu, "--gtp", "--threads", std::to_string(o.threads)});
         Engine gnugo("gnugo", {o.gnugo, "--mode", "gtp", "--chinese-rules", "--level", std::to_string(o.level)});
@@ -273,14 +274,14 @@ int main(int argc, char** argv) {
                 continue;
             }
             played++;
-            norvu_wins += r.winner == norvu_colour;
+            norvu_wins += r.winner == norvu_colour ? 1.0 : r.winner < 0 ? 0.5 : 0.0;
+            draws += r.winner < 0;
             if (!o.quiet) {
                 std::printf("game %d: norvu (%s) %s\n", g + 1, norvu_colour == BLACK ? "black" : "white",
-                            r.winner == norvu_colour ? "wins" : "loses");
+                            r.winner == norvu_colour ? "wins" : r.winner < 0 ? "draws" : "loses");
                 std::fflush(stdout);
             }
         }
-        std::string ignored;
         if (!norvu.ask("quit") || norvu.process().wait_exit(30) != 0) {
             std::fprintf(stderr, "norvu did not quit with status 0\n");
             failures++;
@@ -293,8 +294,8 @@ int main(int argc, char** argv) {
         const double n = played, p = norvu_wins / n, z = 1.96;
         const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
         const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
-        std::printf("norvu won %d of %d games: %.1f%% (95%% interval %.1f%% to %.1f%%)\n", norvu_wins, played,
-                    100 * p, 100 * (centre - half), 100 * (centre + half));
+        std::printf("norvu scored %.1f of %d games (%d drawn, counted half): %.1f%% (95%% interval %.1f%% to %.1f%%)\n",
+                    norvu_wins, played, draws, 100 * p, 100 * (centre - half), 100 * (centre + half));
     }
     std::printf("%d passed, %d failed\n", played, failures);
     return failures == 0 ? 0 : 1;
