@@ -123,7 +123,9 @@ const Command dispatch[] = {
     {"loadsgf", false, gtp_loadsgf},
     {"kgs-chat", false, gtp_kgs_chat},
     {"kgs-time_settings", false, gtp_kgs_time_settings},
+    {"tune", false, gtp_tune},
     {"pn", false, gtp_pn},
+    {"nettune", false, gtp_nettune},
     {"netbench", false, gtp_netbench},
     {"predict", false, gtp_predict},
 };

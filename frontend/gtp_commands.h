@@ -77,6 +77,10 @@ void gtp_pn(Game& game, int id, const std::string& text);
 void gtp_netbench(Game& game, int id, const std::string& text);
 void gtp_predict(Game& game, int id, const std::string& text);
 
+// Offline learning commands.  "tune" answers only when its collection cannot be opened.
+void gtp_tune(Game& game, int id, const std::string& text);
+void gtp_nettune(Game& game, int id, const std::string& text);
+
 // The influence map on the log stream, one line per row from the top: "X "/"w "/"x " where
 // the value is positive (black stone, white stone, empty), "b "/"O "/"o " where it is
 // negative, ". " where it is 0.

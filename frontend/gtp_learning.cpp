@@ -1,0 +1,45 @@
+// The offline learning commands: weight learning ("tune") and the network training records
+// ("nettune").  They run on the main thread; "tune" never returns.
+
+#include <string>
+
+#include "evaluation/feature_weights.h"
+#include "frontend/gtp.h"
+#include "frontend/gtp_commands.h"
+#include "records/sgf_error.h"
+#include "tools/net_trainer.h"
+
+namespace {
+
+// The file-name argument: one word, empty when missing.
+std::string file_argument(const std::string& text) {
+    GtpArgs args(text);
+    std::string name;
+    args >> name;
+    return name;
+}
+
+}  // namespace
+
+// Learns move-prior weights from the collection on a new FeatureWeights; the passes go on
+// until the process is stopped, so a readable collection gets no reply.  The weights in use
+// by the search are not touched.
+void gtp_tune(Game&, int id, const std::string& text) {
+    const std::string name = file_argument(text);
+    FeatureWeights learned;
+    try {
+        learned.tune(name);
+    } catch (const SgfError& e) {
+        gtp_fail_printf(id, "%s: %s", e.what(), name.c_str());
+    }
+}
+
+void gtp_nettune(Game&, int id, const std::string& text) {
+    const std::string name = file_argument(text);
+    NetTrainer trainer;
+    if (trainer.nettune(name)) {
+        gtp_printf(id, "%s", "");
+    } else {
+        gtp_fail_printf(id, "Error opening file: %s", name.c_str());
+    }
+}
