@@ -149,14 +149,64 @@ std::vector<Matcher::Pattern> Matcher::builtin_patterns() {
     return list;
 }
 
+namespace {
+
+// Genes of a tuning candidate: one multiplier per class of 3x3 codes.
+constexpr std::size_t TUNING_GENES = 60;
+
+// The class of a 3x3 code seen by the side to move, 0 to 59:
+//   15 x atari + 5 x edge + stones, where
+//   atari  0: no flagged string next to the point, 1: an opponent string in atari,
+//          2: an own string in atari, 3: both;
+//   edge   0: no point off the board, 1: one to four (an edge), 2: five or more (a corner);
+//   stones 0: no stone among the eight points, 1: own stones only, 2: opponent stones only,
+//          3: both, own at least as many, 4: both, opponent more.
+// Symmetric images share a class, so every image of a listed code gets the same gene.
+int tuning_class(int code) {
+    int own = 0, opponent = 0, off = 0;
+    for (int k = 0; k < 8; k++) {
+        const int colour = (code >> (14 - 2 * k)) & 3;
+        own += colour == 0;
+        opponent += colour == 1;
+        off += colour == 3;
+    }
+    // Flag bits 19, 18, 17, 16 belong to the point fields 1, 3, 4, 6.
+    const int flag_field[4] = {1, 3, 4, 6};
+    bool own_atari = false, opponent_atari = false;
+    for (int j = 0; j < 4; j++) {
+        if (!(code & (1 << (19 - j)))) continue;
+        const int colour = (code >> (14 - 2 * flag_field[j])) & 3;
+        own_atari |= colour == 0;
+        opponent_atari |= colour == 1;
+    }
+    const int atari = (opponent_atari ? 1 : 0) + (own_atari ? 2 : 0);
+    const int edge = off == 0 ? 0 : off < 5 ? 1 : 2;
+    const int stones = own + opponent == 0 ? 0
+                       : opponent == 0     ? 1
+                       : own == 0          ? 2
+                       : own >= opponent   ? 3
+                                           : 4;
+    return 15 * atari + 5 * edge + stones;
+}
+
+}  // namespace
+
 Matcher::Matcher() {
-    // Tuning hook.  The genetic tuner ("genetune") writes each candidate's genes into
-    // tuning_parameters (60 values; a single 1.0 outside tuning) and then builds a Matcher
-    // with this constructor, so this is where genes would reshape the pattern list before the
-    // expansion.  No mapping from genes to pattern weights is defined yet: the built-in list is
-    // used as it stands, and every tuning candidate plays the same policy.  A mapping added
-    // here must accept both lengths; table_value saturates whatever weights it produces.
     build(builtin_patterns());
+    // Tuning hook.  The genetic tuner ("genetune") writes each candidate's 60 genes into
+    // tuning_parameters and then builds a Matcher with this constructor.  Gene g multiplies
+    // the weight of every 3x3 code of class g (tuning_class above), listed or not, so a gene
+    // of 1.0 keeps its class as the built-in list has it.  Any other length (the single 1.0
+    // outside tuning) leaves the built-in tables unchanged.  table_value saturates the
+    // products.
+    if (tuning_parameters.size() == TUNING_GENES) {
+        std::uint16_t* black = weights[0].get();
+        for (int i = 0; i < CODE_COUNT; i++) {
+            black[i] = table_value(black[i] / 256.0f * tuning_parameters[tuning_class(i)]);
+        }
+        std::uint16_t* white = weights[1].get();
+        for (int i = 0; i < CODE_COUNT; i++) white[i] = black[colour_swap(i)];
+    }
 }
 
 Matcher::Matcher(const std::vector<Pattern>& patterns) { build(patterns); }

@@ -154,9 +154,10 @@ TEST(Matcher, TableValues) {
 
 TEST(Matcher, TuningParametersStartAtOneAndDoNotChangeTheBuiltinTables) {
     EXPECT_EQ(tuning_parameters, std::vector<float>{1.0f});
-    // The genes do not act on the tables yet: a candidate's Matcher equals the built-in one.
+    // Genes of 1.0 leave every class as it is: such a candidate's Matcher equals the built-in
+    // one (the genes' effect is tested with the genetic tuner).
     const std::vector<float> saved = tuning_parameters;
-    tuning_parameters.assign(60, 2.5f);
+    tuning_parameters.assign(60, 1.0f);
     const Matcher candidate;
     tuning_parameters = saved;
     const Matcher& builtin = *Matcher::get();
