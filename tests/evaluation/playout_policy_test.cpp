@@ -414,9 +414,9 @@ TEST(PlayoutPolicy, SelfAtariSampleKeepsWeightOne) {
     EXPECT_GT(sampled, 0);
 }
 
-TEST(PlayoutPolicy, ListsStopAtTheirSizeWithManyCandidates) {
-    // 32 white stones in atari along the edges, their liberties carried from an earlier move,
-    // and White's last move in the middle: 40 stage-1 candidates for 24 slots.
+// 32 white stones in atari along the edges of a 19x19 board, their liberties carried from an
+// earlier move, and White's last move on k10: 40 stage-1 candidates for Black.
+SuperkoPosition edge_ataris() {
     const int size = 19;
     std::vector<std::string> rows(size, std::string(size, '.'));
     auto put = [&](int x, int y, char ch) { rows[size - 1 - y][x] = ch; };
@@ -435,9 +435,14 @@ TEST(PlayoutPolicy, ListsStopAtTheirSizeWithManyCandidates) {
     for (int v = 0; v < pos.num_vertices; v++) {
         if (pos.squares[v] == WHITE) liberties.push_back(*reference::liberties_of(pos, v).begin());
     }
-    ASSERT_EQ(liberties.size(), 32u);
+    EXPECT_EQ(liberties.size(), 32u);
     pos.play_move(WHITE, fixture::vertex_at(pos, "k10"));
     pos.policy_points = liberties;
+    return pos;
+}
+
+TEST(PlayoutPolicy, ListsStopAtTheirSizeWithManyCandidates) {
+    SuperkoPosition pos = edge_ataris();
     const std::vector<std::uint64_t> history = pos.ko_hash_history;
 
     std::vector<int> carried;
@@ -455,6 +460,21 @@ TEST(PlayoutPolicy, ListsStopAtTheirSizeWithManyCandidates) {
     const int played = pos.play_policy_move(BLACK);
     EXPECT_NE(std::find(all.begin(), all.begin() + Position::POLICY_LIST_SIZE, played), all.begin() + Position::POLICY_LIST_SIZE);
     EXPECT_EQ(pos.ko_hash_history, history);
+}
+
+TEST(PlayoutPolicy, LargestTableWeightsDoNotOverflowTheSums) {
+    // Every table entry at 65535 (a tuned table may saturate): 24 distant capture points, each
+    // weighted 65535 x 14 x 20, still give increasing positive cumulative weights.
+    Matcher* saturated = new Matcher(std::vector<Matcher::Pattern>{});
+    std::fill(saturated->weights[0].get(), saturated->weights[0].get() + Matcher::CODE_COUNT, 65535);
+    std::fill(saturated->weights[1].get(), saturated->weights[1].get() + Matcher::CODE_COUNT, 65535);
+    reference::ScopedMatcher installed(saturated);
+    SuperkoPosition pos = edge_ataris();
+    const int n = playout_policy::collect_urgent_candidates(pos, BLACK);
+    const int pairs = playout_policy::weigh_urgent_candidates(pos, BLACK, n, Matcher::get()->weights[BLACK].get());
+    ASSERT_EQ(pairs, Position::POLICY_LIST_SIZE);
+    EXPECT_EQ(pos.policy_weights[0].second, 65535 * 14 * 20);
+    for (int i = 1; i < pairs; i++) EXPECT_GT(pos.policy_weights[i].second, pos.policy_weights[i - 1].second) << i;
 }
 
 TEST(PlayoutPolicy, FullBoardPasses) {

@@ -47,4 +47,18 @@ TEST(PlayoutBenchmark, FirstGameContinuesTheGameAndTheGameIsClearedAfter) {
     EXPECT_EQ(game.to_move, BLACK);
 }
 
+TEST(PlayoutBenchmark, RunShorterThanACentisecondReportsNoRate) {
+    // One game on 2x2 takes microseconds: 0.00 seconds is reported as 0 g/s, not a division by 0.
+    Game game;
+    game.init(2);
+    testing::internal::CaptureStderr();
+    playout_benchmark(game, 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("^1 games in +([0-9.]+) seconds -> ([0-9]+) g/s\n"))) << log;
+    if (m[1] == "0.00") {
+        EXPECT_EQ(m[2], "0");
+    }
+}
+
 }  // namespace
