@@ -79,6 +79,23 @@ TEST_F(SearchThreadsTest, SeveralDecisionsInARowKeepTheirBudgets) {
     }
 }
 
+TEST_F(SearchThreadsTest, ThreadedDecisionCapturesTheBigGroup) {
+    Game game = search_fixture::game_from_text(R"(
+        . . . . . . . . .
+        . . . . . . . . .
+        . . X X X X X . .
+        . X O O O O O X .
+        . . O O O O O X .
+        . . X X X X X . .
+        . . . . . . . . .
+        . . . . . . . . .
+        . . . . . . . . .
+    )", WHITE);
+    game.set_time_control(200 + 50 * 16, 0, 0, 0);
+    Search search(game);
+    EXPECT_EQ(game.move_to_text(search.think(BLACK)), "b5");
+}
+
 TEST_F(SearchThreadsTest, PonderStopsWhenInputArrives) {
     Game game = search_fixture::empty_game(9);
     game.play_move(BLACK, fixture::vertex_at(game, "g7"));
