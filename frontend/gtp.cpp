@@ -124,6 +124,8 @@ const Command dispatch[] = {
     {"kgs-chat", false, gtp_kgs_chat},
     {"kgs-time_settings", false, gtp_kgs_time_settings},
     {"tune", false, gtp_tune},
+    {"genetune", false, gtp_genetune},
+    {"genesplit", false, gtp_genesplit},
     {"pn", false, gtp_pn},
     {"nettune", false, gtp_nettune},
     {"netbench", false, gtp_netbench},

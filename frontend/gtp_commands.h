@@ -79,6 +79,8 @@ void gtp_predict(Game& game, int id, const std::string& text);
 
 // Offline learning commands.  "tune" answers only when its collection cannot be opened.
 void gtp_tune(Game& game, int id, const std::string& text);
+void gtp_genetune(Game& game, int id, const std::string& text);
+void gtp_genesplit(Game& game, int id, const std::string& text);
 void gtp_nettune(Game& game, int id, const std::string& text);
 
 // The influence map on the log stream, one line per row from the top: "X "/"w "/"x " where

@@ -1,12 +1,15 @@
-// The offline learning commands: weight learning ("tune") and the network training records
-// ("nettune").  They run on the main thread; "tune" never returns.
+// The offline learning commands: weight learning ("tune"), the genetic tuner of the playout
+// policy ("genetune") and the choice of its positions ("genesplit"), and the network training
+// records ("nettune").  They run on the main thread; "tune" never returns.
 
+#include <memory>
 #include <string>
 
 #include "evaluation/feature_weights.h"
 #include "frontend/gtp.h"
 #include "frontend/gtp_commands.h"
 #include "records/sgf_error.h"
+#include "tools/genetic_tuner.h"
 #include "tools/net_trainer.h"
 
 namespace {
@@ -32,6 +35,26 @@ void gtp_tune(Game&, int id, const std::string& text) {
     } catch (const SgfError& e) {
         gtp_fail_printf(id, "%s: %s", e.what(), name.c_str());
     }
+}
+
+// Evolves the playout policy on the game files of the working directory; the reply comes when
+// a candidate predicts every position exactly, or at once when there is nothing to tune on.
+void gtp_genetune(Game&, int id, const std::string&) {
+    auto tuner = std::make_unique<GeneticTuner>();
+    tuner->genetune();
+    gtp_printf(id, "%s", "");
+}
+
+void gtp_genesplit(Game&, int id, const std::string& text) {
+    const std::string name = file_argument(text);
+    auto tuner = std::make_unique<GeneticTuner>();
+    try {
+        tuner->genesplit(name);
+    } catch (const SgfError& e) {
+        gtp_fail_printf(id, "%s: %s", e.what(), name.c_str());
+        return;
+    }
+    gtp_printf(id, "%s", "");
 }
 
 void gtp_nettune(Game&, int id, const std::string& text) {

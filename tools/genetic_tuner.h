@@ -1,0 +1,68 @@
+#pragma once
+// The genetic tuner of the playout policy ("genetune") and the choice of its positions
+// ("genesplit").
+//
+// genesplit searches positions of finished games, walking back from the end, and writes a game
+// whose searched position is clearly won or clearly lost for the side to move as
+// "win\<game>.sgf" or "loss\<game>.sgf" in the working directory (on Linux the backslash is
+// part of the name; on Windows win and loss are folders that must exist).
+//
+// genetune reads the last main-line position of those files (and of "draw\<n>.sgf") into three
+// pools and evolves vectors of 60 genes, each gene scaling one class of 3x3 playout patterns
+// (see Matcher::Matcher), towards playouts that predict the known outcomes; every new best
+// vector is written to "matcher_<error>.txt".
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "rules/game.h"
+#include "rules/position.h"
+#include "rules/random.h"
+
+class GeneticTuner {
+public:
+    static constexpr int FILES_PER_PREFIX = 7000;
+    static constexpr int MAX_DEPTH = 1000;
+    static constexpr int WARMUP_PLAYOUTS = 32;
+    static constexpr int COUNTED_PLAYOUTS = 250;
+    static constexpr int POPULATION = 500;
+    static constexpr int GENES = 60;
+
+    // Positions won, drawn and lost by their side to move (targets 1.0, 0.5, 0.0).
+    std::vector<Position> win_pool;
+    std::vector<Position> draw_pool;
+    std::vector<Position> loss_pool;
+
+    // The squared prediction error of one position under the installed Matcher:
+    // (2 x (wins / 250 - target))^2 over 250 playouts after 32 warm-up playouts.
+    float position_error(const Position& position, float target);
+    // The mean of position_error over the three pools (not a number when all are empty).
+    float mean_error();
+
+    // Fills the pools from the "win\", "loss\" and "draw\" files 1 to 7000 of the working
+    // directory; files that are missing, fail to load or have no moves are skipped.
+    void load_pools();
+    // Loads the pools and evolves until a candidate's error is exactly 0.  Refuses, with a
+    // log line, to evolve when every pool is empty.
+    void genetune();
+    // The evolution on the loaded pools with a population of the given size, for at most
+    // max_generations generations (without a bound when 0), stopping after the first
+    // generation that writes a new best when stop_at_new_best is set.  Leaves the last
+    // candidate's Matcher installed and its genes in tuning_parameters.
+    void evolve(int population, int max_generations, bool stop_at_new_best = false);
+
+    // The win rate of the side to move that genesplit reads for a game position.
+    using Evaluator = std::function<float(Game&)>;
+    // Processes every game of the collection with a search of each visited position.
+    // Throws SgfError "Error opening file" when the collection cannot be read; a game that
+    // fails to load is logged and skipped, and never writes a file.
+    void genesplit(const std::string& path);
+    void genesplit(const std::string& path, const Evaluator& evaluate);
+
+    // A gene from the draw r in [0, 20000): 10^(r x 0.0001 - 1) in single precision.
+    static float gene_from_draw(int r);
+    static float random_gene(Rng& rng) { return gene_from_draw(static_cast<int>(rng.randint(20000))); }
+    // "matcher_" + the error in %.9g + ".txt".
+    static std::string matcher_file_name(float error);
+};
