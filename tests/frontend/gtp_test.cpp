@@ -426,7 +426,10 @@ TEST_F(GtpTest, AnalysisCommands) {
     game.init(5);
     run({"play b a1", "play b a2", "play w a3", "play w b1"});  // one string of two stones
     const Game before = game;
-    EXPECT_EQ(run({"pn", "1 predict"}), "= \n\n=1 \n\n");
+#ifndef NORVU_SANITIZED  // the scan runs its full iteration count, too slow under sanitizers
+    EXPECT_EQ(run("pn"), "= \n\n");
+#endif
+    EXPECT_EQ(run("1 predict"), "=1 \n\n");
     EXPECT_EQ(game.hash, before.hash);
     EXPECT_EQ(game.history.size(), before.history.size());
     game.init(19);
