@@ -2,7 +2,7 @@
 // the worker threads, the stop rules, the pass and resign rules and the log output.
 //
 // Threads: think and ponder run on the command thread and start cfg_num_threads - 1 UCTWorker
-// threads on the same tree, joined before they return.  Locks as in search_node.h: the table's
+// threads on the same tree, joined before they return.  Locks as in search_node.h: a table slot's
 // before a node's, a parent's before a child's.  The game is only read while workers run.
 #pragma once
 
@@ -45,7 +45,8 @@ public:
     // network priors the best of prior-weighted win rate and exploration among the children whose
     // prior is at least a fifth of the first's; with feature priors the best blend of
     // all-moves-as-first and win rate among the first feature_child_limit valid children.
-    // nullptr when no child is valid.  Takes node's lock, and each child's inside it.
+    // nullptr when no child is valid.  Copies the child list under node's lock; the children's
+    // statistics are read with relaxed loads.
     SearchNode* select_child(SearchNode& node, int color);
     // How many valid children feature-prior selection looks at, for a node's visits: 2, growing
     // with the logarithm of the visits (3 from 29, 4 from 40, 8 from 149, 16 from 2136).
