@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 #include "evaluation/matcher.h"
@@ -21,18 +22,33 @@
 
 namespace {
 
-// Playouts per second on each of `threads` threads, from an empty board of the size.
-double playouts_per_second(int size, int threads, double seconds) {
+struct Rate {
+    double per_thread;      // playouts per wall-clock second, per thread
+    double per_cpu_second;  // playouts per second of the threads' own CPU time
+};
+
+double thread_cpu_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// Playouts on `threads` threads at once, from an empty board of the size.  The CPU-time rate
+// leaves out the time a thread waits for a processor, so it stays meaningful on a machine that
+// other work keeps busy (spinning on the statistics lock still counts).
+Rate playout_rate(int size, int threads, double seconds) {
     SuperkoPosition start;
     start.init(size, 7.5f);
     OwnershipStats::get()->reset();
     Matcher::get();
     std::atomic<bool> running{true};
     std::vector<long> counts(threads, 0);
+    std::vector<double> cpu(threads, 0.0);
     std::vector<std::thread> workers;
     const auto t0 = std::chrono::steady_clock::now();
     for (int t = 0; t < threads; t++) {
         workers.emplace_back([&, t] {
+            const double c0 = thread_cpu_seconds();
             long n = 0;
             while (running.load(std::memory_order_relaxed)) {
                 Position pos(start);
@@ -41,6 +57,7 @@ double playouts_per_second(int size, int threads, double seconds) {
                 n++;
             }
             counts[t] = n;
+            cpu[t] = thread_cpu_seconds() - c0;
         });
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -48,8 +65,12 @@ double playouts_per_second(int size, int threads, double seconds) {
     for (auto& w : workers) w.join();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     long total = 0;
-    for (long n : counts) total += n;
-    return total / elapsed / threads;
+    double cpu_total = 0;
+    for (int t = 0; t < threads; t++) {
+        total += counts[t];
+        cpu_total += cpu[t];
+    }
+    return {total / elapsed / threads, total / cpu_total};
 }
 
 }  // namespace
@@ -69,11 +90,13 @@ int main(int argc, char** argv) {
     }
     for (int size : {9, 19}) {
         if (only == "bench") break;
-        const double one = playouts_per_second(size, 1, seconds);
-        const double many = playouts_per_second(size, threads, seconds);
-        std::printf("run_playout %dx%d: 1 thread %.0f/s; %d threads %.0f/s per thread "
-                    "(%.0f/s in all, %.2f x one thread per thread)\n",
-                    size, size, one, threads, many, many * threads, many / one);
+        const Rate one = playout_rate(size, 1, seconds);
+        const Rate many = playout_rate(size, threads, seconds);
+        std::printf("run_playout %dx%d: 1 thread %.0f/s (%.0f per CPU second); %d threads %.0f/s per "
+                    "thread, %.2f x one thread (%.0f per CPU second, %.2f x)\n",
+                    size, size, one.per_thread, one.per_cpu_second, threads, many.per_thread,
+                    many.per_thread / one.per_thread, many.per_cpu_second,
+                    many.per_cpu_second / one.per_cpu_second);
     }
     return 0;
 }

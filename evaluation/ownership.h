@@ -10,20 +10,28 @@
 // Writers raise a counter with a relaxed load and store, which is enough under the lock.
 
 #include <atomic>
+#include <thread>
 
 #include "rules/types.h"
 
 class OwnershipStats {
 public:
-    // A test-and-test-and-set spin lock: one playout's pass over the counters is short.
+    // A test-and-test-and-set spin lock: one playout's pass over the counters is short.  After
+    // a while of spinning it yields, in case the holder has lost its processor.
     class Lock {
     public:
         void lock() {
+            int spins = 0;
             while (flag_.exchange(true, std::memory_order_acquire)) {
                 while (flag_.load(std::memory_order_relaxed)) {
+                    if (++spins < 256) {
 #if defined(__x86_64__) || defined(__i386__)
-                    __builtin_ia32_pause();
+                        __builtin_ia32_pause();
 #endif
+                    } else {
+                        spins = 0;
+                        std::this_thread::yield();
+                    }
                 }
             }
         }
