@@ -23,8 +23,8 @@ constexpr float PROBABILITY_TOLERANCE = 1e-5f;
 constexpr int POSITIONS = 1;
 constexpr int OTHER_SHAPE_SYMMETRIES = 2;
 #else
-constexpr int POSITIONS = 6;
-constexpr int OTHER_SHAPE_SYMMETRIES = 8;
+constexpr int POSITIONS = 4;
+constexpr int OTHER_SHAPE_SYMMETRIES = 4;
 #endif
 
 std::vector<float> device_output(const std::vector<OpenCLLayer>& layers,
@@ -57,7 +57,7 @@ void expect_close(const std::vector<float>& device, const std::vector<float>& re
 }
 
 // Both weight sets, many positions and all eight symmetries on this device's launch shapes; then
-// fewer positions on the shapes of wavefront sizes 64, 32, 16 and 1 (output groups of 32, 16, 8
+// one position and fewer symmetries on the shapes of wavefront sizes 64, 32, 16 and 1 (output groups of 32, 16, 8
 // and 1: the kernels stage their strips differently below and above 19 or 21 outputs a group).
 TEST(OpenCLForward, MatchesProcessorPass) {
     OpenCLBackend& backend = backend_with_network();

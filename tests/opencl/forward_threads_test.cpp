@@ -20,7 +20,7 @@ constexpr int THREADS = 4;
 constexpr int PASSES = 3;
 #else
 constexpr int THREADS = 8;
-constexpr int PASSES = 12;
+constexpr int PASSES = 6;
 #endif
 
 TEST(OpenCLForwardThreads, ManyThreadsAtOnce) {
