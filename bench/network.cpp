@@ -6,9 +6,12 @@
 
 #include <cblas.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -25,21 +28,35 @@ constexpr double PASS_GFLOP = 0.644;
 constexpr int M = 160, K = 1440, NP = NETWORK_POINTS;
 constexpr double SGEMM_GFLOP = 2.0 * M * K * NP * 1e-9;
 
-// Runs work() repeatedly on `threads` threads for about `seconds`; returns calls per second.
+double thread_cpu_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+struct Rate {
+    double per_second;   // calls per wall-clock second, all threads together
+    double cpu_seconds;  // processor time per call (tells a busy machine from a slow pass)
+};
+
+// Runs work() repeatedly on `threads` threads for about `seconds`.
 template <typename Work>
-double rate(int threads, double seconds, Work work) {
+Rate rate(int threads, double seconds, Work work) {
     std::atomic<bool> go{false}, stop{false};
     std::atomic<long> total{0};
+    std::atomic<long> cpu_ns{0};
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; t++) {
         pool.emplace_back([&] {
             auto state = work.make_state();
             while (!go.load()) std::this_thread::yield();
             long n = 0;
+            const double cpu_start = thread_cpu_seconds();
             while (!stop.load(std::memory_order_relaxed)) {
                 work.run(state);
                 n++;
             }
+            cpu_ns += long((thread_cpu_seconds() - cpu_start) * 1e9);
             total += n;
         });
     }
@@ -49,7 +66,7 @@ double rate(int threads, double seconds, Work work) {
     stop = true;
     for (auto& th : pool) th.join();
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    return total.load() / elapsed;
+    return {total.load() / elapsed, cpu_ns.load() * 1e-9 / std::max(1L, total.load())};
 }
 
 struct Sgemm {
@@ -112,19 +129,25 @@ int main(int argc, char** argv) {
     for (int c = 0; c < INPUT_PLANE_COUNT; c++)
         for (int p = 0; p < NETWORK_POINTS; p++) planes[c * NETWORK_POINTS + p] = gathered[c][p];
 
-    const double sgemm1 = rate(1, seconds, Sgemm{});
-    const double pass1 = rate(1, seconds, Forward{&planes});
-    const double eval1 = rate(1, seconds, Evaluate{&position});
-    const double sgemmN = rate(threads, seconds, Sgemm{});
-    const double passN = rate(threads, seconds, Forward{&planes});
+    const Rate sgemm1 = rate(1, seconds, Sgemm{});
+    const Rate pass1 = rate(1, seconds, Forward{&planes});
+    const Rate eval1 = rate(1, seconds, Evaluate{&position});
+    const Rate sgemmN = rate(threads, seconds, Sgemm{});
+    const Rate passN = rate(threads, seconds, Forward{&planes});
 
-    std::printf("sgemm 160x1440 * 1440x361, 1 thread:  %8.1f GFLOP/s\n", sgemm1 * SGEMM_GFLOP);
-    std::printf("forward pass, 1 thread:               %8.2f ms  %7.1f passes/s  %6.1f GFLOP/s  (%.0f%% of the sgemm)\n",
-                1000.0 / pass1, pass1, pass1 * PASS_GFLOP, 100.0 * pass1 * PASS_GFLOP / (sgemm1 * SGEMM_GFLOP));
-    std::printf("evaluate_symmetry, 1 thread:          %8.2f ms  %7.1f evaluations/s\n", 1000.0 / eval1, eval1);
-    std::printf("sgemm, %2d threads at once:            %8.1f GFLOP/s  (%.2f x one thread)\n", threads,
-                sgemmN * SGEMM_GFLOP, sgemmN / sgemm1);
-    std::printf("forward pass, %2d threads at once:     %8.1f passes/s  %6.1f GFLOP/s  (%.2f x one thread, %.2f N)\n",
-                threads, passN, passN * PASS_GFLOP, passN / pass1, passN / pass1 / threads);
+    const double sgemm_gflops = sgemm1.per_second * SGEMM_GFLOP;
+    std::printf("(processor time per call in brackets; it stays low when a busy machine slows the clock)\n");
+    std::printf("sgemm 160x1440 * 1440x361, 1 thread:  %8.1f GFLOP/s   [%.2f ms = %.1f GFLOP/s]\n",
+                sgemm_gflops, sgemm1.cpu_seconds * 1e3, SGEMM_GFLOP / sgemm1.cpu_seconds);
+    std::printf("forward pass, 1 thread:               %8.2f ms  %7.1f passes/s  %6.1f GFLOP/s  (%.0f%% of the sgemm)   [%.2f ms]\n",
+                1000.0 / pass1.per_second, pass1.per_second, pass1.per_second * PASS_GFLOP,
+                100.0 * pass1.per_second * PASS_GFLOP / sgemm_gflops, pass1.cpu_seconds * 1e3);
+    std::printf("evaluate_symmetry, 1 thread:          %8.2f ms  %7.1f evaluations/s   [%.2f ms]\n",
+                1000.0 / eval1.per_second, eval1.per_second, eval1.cpu_seconds * 1e3);
+    std::printf("sgemm, %2d threads at once:            %8.1f GFLOP/s  (%.2f x one thread)   [%.2f ms]\n", threads,
+                sgemmN.per_second * SGEMM_GFLOP, sgemmN.per_second / sgemm1.per_second, sgemmN.cpu_seconds * 1e3);
+    std::printf("forward pass, %2d threads at once:     %8.1f passes/s  %6.1f GFLOP/s  (%.2f x one thread = %.2f N)   [%.2f ms]\n",
+                threads, passN.per_second, passN.per_second * PASS_GFLOP, passN.per_second / pass1.per_second,
+                passN.per_second / pass1.per_second / threads, passN.cpu_seconds * 1e3);
     return 0;
 }
