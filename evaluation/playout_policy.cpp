@@ -109,7 +109,8 @@ int collect_urgent_candidates(Position& pos, int colour) {
 
     // Carried points: liberties of the other colour's strings that found no escape last time.
     for (int p : pos.policy_points) {
-        if (pos.squares[p] != EMPTY) continue;
+        // The list survives a board reset; a point of an earlier, larger board is skipped.
+        if (p >= pos.num_vertices || pos.squares[p] != EMPTY) continue;
         for (int d : pos.dirs) {
             const int n = p + d;
             if (pos.squares[n] == other && pos.liberties[pos.string_id[n]] <= 1) {

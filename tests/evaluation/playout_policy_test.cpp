@@ -477,6 +477,24 @@ TEST(PlayoutPolicy, LargestTableWeightsDoNotOverflowTheSums) {
     for (int i = 1; i < pairs; i++) EXPECT_GT(pos.policy_weights[i].second, pos.policy_weights[i - 1].second) << i;
 }
 
+TEST(PlayoutPolicy, CarriedPointsOfAnEarlierLargerBoardAreSkipped) {
+    // A 19x19 game leaves carried points behind; after a reset to 5x5 they are not points of the
+    // board, whatever the arrays beyond the new board still hold.
+    SuperkoPosition pos = edge_ataris();
+    const std::vector<int> stale = pos.policy_points;
+    pos.reset_board(5);
+    pos.policy_points = stale;
+    for (int v : stale) {
+        pos.squares[v] = EMPTY;
+        pos.squares[v + 1] = WHITE;
+    }
+    pos.place_stone(WHITE, pos.xy_to_vertex(2, 2));
+    pos.last_move = pos.xy_to_vertex(2, 2);
+    const int n = playout_policy::collect_urgent_candidates(pos, BLACK);
+    for (int i = 0; i < n; i++) EXPECT_LT(pos.policy_candidates[i], pos.num_vertices);
+    EXPECT_EQ(n, 8);
+}
+
 TEST(PlayoutPolicy, FullBoardPasses) {
     // No empty point at all (a 2x2 board cannot be full, so the empty list is emptied by hand).
     SuperkoPosition pos;
