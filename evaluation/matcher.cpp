@@ -3,6 +3,7 @@
 
 #include "evaluation/matcher.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <map>
@@ -154,14 +155,20 @@ namespace {
 // Genes of a tuning candidate: one multiplier per class of 3x3 codes.
 constexpr std::size_t TUNING_GENES = 60;
 
-// The class of a 3x3 code seen by the side to move, 0 to 59:
-//   15 x atari + 5 x edge + stones, where
-//   atari  0: no flagged string next to the point, 1: an opponent string in atari,
-//          2: an own string in atari, 3: both;
-//   edge   0: no point off the board, 1: one to four (an edge), 2: five or more (a corner);
-//   stones 0: no stone among the eight points, 1: own stones only, 2: opponent stones only,
-//          3: both, own at least as many, 4: both, opponent more.
-// Symmetric images share a class, so every image of a listed code gets the same gene.
+// The class of a 3x3 code seen by the side to move, 0 to 59: 20 x edge + local, where edge
+// is 0 with no point off the board, 1 with one to four (an edge), 2 with five or more (a
+// corner), and local, from the own and opponent stones among the eight points and the
+// strings in atari next to the point, is
+//   no string in atari:  0 no stone, 1-3 one, two, three or more own stones only, 4-6 the same
+//                        for opponent stones, 7-9 both colours with more own stones, as many,
+//                        fewer;
+//   an opponent string:  10-11 one or more opponent stones only, 12-13 both colours with at
+//                        least as many own stones, fewer;
+//   an own string:       14-15 one or more own stones only, 16-17 both colours with at least
+//                        as many own stones, fewer;
+//   both:                18-19 at least as many own stones, fewer.
+// Each class occurs on a real board, corners included, and symmetric images share a class,
+// so every image of a listed code gets the same gene.
 int tuning_class(int code) {
     int own = 0, opponent = 0, off = 0;
     for (int k = 0; k < 8; k++) {
@@ -179,14 +186,23 @@ int tuning_class(int code) {
         own_atari |= colour == 0;
         opponent_atari |= colour == 1;
     }
-    const int atari = (opponent_atari ? 1 : 0) + (own_atari ? 2 : 0);
     const int edge = off == 0 ? 0 : off < 5 ? 1 : 2;
-    const int stones = own + opponent == 0 ? 0
-                       : opponent == 0     ? 1
-                       : own == 0          ? 2
-                       : own >= opponent   ? 3
-                                           : 4;
-    return 15 * atari + 5 * edge + stones;
+    const bool both = own > 0 && opponent > 0;
+    int local;
+    if (own_atari && opponent_atari) {
+        local = own >= opponent ? 18 : 19;
+    } else if (own_atari) {
+        local = both ? (own >= opponent ? 16 : 17) : (own == 1 ? 14 : 15);
+    } else if (opponent_atari) {
+        local = both ? (own >= opponent ? 12 : 13) : (opponent == 1 ? 10 : 11);
+    } else if (both) {
+        local = own > opponent ? 7 : own == opponent ? 8 : 9;
+    } else if (own > 0) {
+        local = std::min(own, 3);
+    } else {
+        local = opponent == 0 ? 0 : 3 + std::min(opponent, 3);
+    }
+    return 20 * edge + local;
 }
 
 }  // namespace

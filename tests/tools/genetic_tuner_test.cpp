@@ -1,0 +1,262 @@
+// The genetic tuner: genes, their effect on the playout tables, the position files it reads,
+// the evolution's log and files, and the position selection that writes those files.
+
+#include "tools/genetic_tuner.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+
+#include "evaluation/matcher.h"
+#include "records/sgf_node.h"
+#include "rules/random.h"
+
+namespace {
+
+class GeneDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/norvu-genetic-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        Rng::get_global().seed(4242);
+    }
+    void TearDown() override {
+        // The tuner leaves its last candidate installed; later tests play the built-in policy.
+        tuning_parameters = {1.0f};
+        Matcher::install(new Matcher());
+        ASSERT_EQ(chdir(old_), 0);
+        std::system(("rm -rf " + dir_).c_str());
+    }
+    static void write(const std::string& name, const std::string& text) {
+        std::ofstream(name, std::ios::binary) << text;
+    }
+    static std::string read(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static std::vector<std::string> files_starting(const std::string& prefix) {
+        std::vector<std::string> out;
+        DIR* d = opendir(".");
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.compare(0, prefix.size(), prefix) == 0) out.push_back(name);
+        }
+        closedir(d);
+        return out;
+    }
+    std::string dir_;
+    char old_[4096] = {};
+};
+
+// A 19x19 game of the given number of moves on points two apart, so nothing is ever captured.
+std::string spread_game(int moves) {
+    std::string text = "(;GM[1]SZ[19]";
+    for (int i = 0; i < moves; i++) {
+        const char x = static_cast<char>('a' + 2 * (i % 10));
+        const char y = static_cast<char>('a' + 2 * (i / 10));
+        text += std::string(i % 2 ? ";W[" : ";B[") + x + y + "]";
+    }
+    return text + ")\n";
+}
+
+TEST(GeneticGenes, DrawsAndFileNames) {
+    EXPECT_FLOAT_EQ(GeneticTuner::gene_from_draw(0), 0.1f);
+    EXPECT_EQ(GeneticTuner::gene_from_draw(10000), 1.0f);
+    EXPECT_NEAR(GeneticTuner::gene_from_draw(19999), 9.9977f, 1e-3f);
+    EXPECT_EQ(GeneticTuner::matcher_file_name(0.25f), "matcher_0.25.txt");
+    EXPECT_EQ(GeneticTuner::matcher_file_name(0.1f), "matcher_0.100000001.txt");
+    EXPECT_EQ(GeneticTuner::matcher_file_name(1e-5f), "matcher_9.99999975e-06.txt");
+}
+
+// The class of a 3x3 code for the genes, written out point by point.
+int reference_class(int code) {
+    int colour[8];
+    for (int k = 0; k < 8; k++) colour[k] = (code >> (14 - 2 * k)) & 3;
+    int own = 0, opponent = 0, off = 0;
+    for (int c : colour) {
+        if (c == 0) own++;
+        if (c == 1) opponent++;
+        if (c == 3) off++;
+    }
+    // v-W (field 1) bit 19, v-1 (field 3) bit 18, v+1 (field 4) bit 17, v+W (field 6) bit 16.
+    bool own_atari = false, opponent_atari = false;
+    const int fields[4] = {1, 3, 4, 6};
+    const int bits[4] = {19, 18, 17, 16};
+    for (int j = 0; j < 4; j++) {
+        if ((code >> bits[j]) & 1) {
+            if (colour[fields[j]] == 0) own_atari = true;
+            if (colour[fields[j]] == 1) opponent_atari = true;
+        }
+    }
+    const int edge = off == 0 ? 0 : (off <= 4 ? 1 : 2);
+    int local = -1;
+    if (own_atari && opponent_atari) {
+        local = own >= opponent ? 18 : 19;
+    } else if (own_atari && opponent == 0) {
+        local = own == 1 ? 14 : 15;
+    } else if (own_atari) {
+        local = own >= opponent ? 16 : 17;
+    } else if (opponent_atari && own == 0) {
+        local = opponent == 1 ? 10 : 11;
+    } else if (opponent_atari) {
+        local = own >= opponent ? 12 : 13;
+    } else if (own == 0 && opponent == 0) {
+        local = 0;
+    } else if (opponent == 0) {
+        local = own >= 3 ? 3 : own;
+    } else if (own == 0) {
+        local = opponent >= 3 ? 6 : 3 + opponent;
+    } else if (own > opponent) {
+        local = 7;
+    } else if (own == opponent) {
+        local = 8;
+    } else {
+        local = 9;
+    }
+    return 20 * edge + local;
+}
+
+TEST(GeneticGenes, EachGeneScalesItsClassOfTableEntries) {
+    const Matcher builtin;
+    std::vector<float> genes(GeneticTuner::GENES);
+    for (int g = 0; g < GeneticTuner::GENES; g++) genes[g] = 0.1f + 0.15f * g;
+    const std::vector<float> saved = tuning_parameters;
+    tuning_parameters = genes;
+    const Matcher tuned;
+    tuning_parameters = saved;
+    int mismatches = 0;
+    std::vector<int> seen(GeneticTuner::GENES, 0);
+    for (int code = 0; code < Matcher::CODE_COUNT; code++) {
+        const int c = reference_class(code);
+        seen[c]++;
+        const std::uint16_t expected =
+            Matcher::table_value(builtin.weights[0][code] / 256.0f * genes[c]);
+        mismatches += tuned.weights[0][code] != expected;
+        mismatches += tuned.weights[1][code] != tuned.weights[0][Matcher::colour_swap(code)];
+    }
+    EXPECT_EQ(mismatches, 0);
+    for (int g = 0; g < GeneticTuner::GENES; g++) EXPECT_GT(seen[g], 0) << "class " << g;
+}
+
+TEST_F(GeneDir, PoolsComeFromTheNumberedFilesAndEmptyPoolsAreRefused) {
+    testing::internal::CaptureStderr();
+    GeneticTuner().genetune();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Loaded 0 winning, 0 losing positions, 0 drawn\n"
+              "No positions to tune on: no win\\, loss\\ or draw\\ game files here\n");
+
+    write("win\\1.sgf", "(;GM[1]SZ[9];B[ee];W[cc];B[gg])");
+    write("win\\3.sgf", "(;GM[1]SZ[9];B[ee])");                // after a gap
+    write("win\\7001.sgf", "(;GM[1]SZ[9];B[ee])");             // beyond the last number
+    write("loss\\2.sgf", "(;GM[1]SZ[9];B[ee];W[dd])");
+    write("loss\\4.sgf", "(;GM[3];B[ee])");                    // not Go
+    write("loss\\5.sgf", "(;GM[1]SZ[9];B[ee];W[ee])");         // occupied point
+    write("draw\\1.sgf", "(;GM[1]SZ[9])");                     // no moves
+    GeneticTuner tuner;
+    testing::internal::CaptureStderr();
+    tuner.load_pools();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Loaded 2 winning, 1 losing positions, 0 drawn\n");
+    ASSERT_EQ(tuner.win_pool.size(), 2u);
+    // The last position of the main line: three stones, White to move.
+    const Position& first = tuner.win_pool[0];
+    EXPECT_EQ(first.board_size, 9);
+    EXPECT_EQ(first.to_move, WHITE);
+    EXPECT_EQ(first.get_square(first.xy_to_vertex(6, 2)), BLACK);
+    EXPECT_EQ(tuner.loss_pool[0].to_move, BLACK);
+}
+
+TEST_F(GeneDir, EvolutionLogsAndWritesEachNewBest) {
+    // Open 9x9 positions whose playouts are far from certain.
+    write("win\\1.sgf", "(;GM[1]SZ[9]KM[0.5];B[ee];W[cc])");
+    write("loss\\1.sgf", "(;GM[1]SZ[9]KM[0.5];B[ee];W[cc];B[gc])");
+    GeneticTuner tuner;
+    testing::internal::CaptureStderr();
+    tuner.load_pools();
+#ifdef NORVU_SANITIZED
+    const int generations = 6;
+#else
+    const int generations = 30;
+#endif
+    tuner.evolve(6, generations, true);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("Loaded 1 winning, 1 losing positions, 0 drawn\nStarting MSE: "), 0u) << log;
+    EXPECT_NE(log.find("Filling pool of 6 entries...done\nGetting pool errors...\nMSE: "),
+              std::string::npos);
+    EXPECT_NE(log.find(" Pool 5\nE:   0 OMSE: "), std::string::npos) << log;
+    EXPECT_NE(log.find("New generation : 1\n"), std::string::npos);
+    // The slot of a new best logs ELITE with the three errors equal.
+    EXPECT_NE(log.find(" ELITE\n"), std::string::npos);
+
+    const std::vector<std::string> files = files_starting("matcher_");
+    ASSERT_FALSE(files.empty()) << log;
+    for (const std::string& name : files) {
+        std::istringstream in(read(name));
+        int genes = 0;
+        for (float g; in >> g; genes++) {
+            EXPECT_GE(g, 0.0999f);
+            EXPECT_LT(g, 10.0f);
+        }
+        EXPECT_EQ(genes, GeneticTuner::GENES) << name;
+        // The name carries the error that a BMSE column reached.
+        const std::string error = name.substr(8, name.size() - 12);
+        char column[64];
+        std::snprintf(column, sizeof column, "BMSE: %f", std::stof(error));
+        EXPECT_NE(log.find(column), std::string::npos) << name;
+    }
+    EXPECT_EQ(tuning_parameters.size(), 60u);
+}
+
+TEST_F(GeneDir, SplitWalksBackSevenMovesAndNamesFilesByGame) {
+    // Game 1: 15 moves, no search.  Game 2: no decision, three searches down to the start.
+    // Game 3: too sure, then won.  Game 4: exactly 0.5 goes on, then lost.  Game 5: undecided.
+    // Game 6: fails to load.
+    write("games.sgf", spread_game(15) + spread_game(30) + spread_game(30) + spread_game(30) +
+                           spread_game(30) + "(;GM[1]SZ[9];B[ee];W[ee];B[aa])\n");
+    std::vector<float> script = {0.95f, 0.95f, 0.95f, 0.95f, 0.7f, 0.5f, 0.2f, 0.4f};
+    std::vector<int> searched;
+    std::size_t next = 0;
+    testing::internal::CaptureStderr();
+    GeneticTuner().genesplit("games.sgf", [&](Game& game) {
+        EXPECT_EQ(game.history.size(), game.move_number + 1);
+        searched.push_back(static_cast<int>(game.move_number));
+        return next < script.size() ? script[next++] : 0.0f;
+    });
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(searched, (std::vector<int>{14, 7, 0, 14, 7, 14, 7, 14}));
+    EXPECT_EQ(log.find("Total games in file: 6\nGENETIC moving to next game\nScore: 0.950000\n"), 0u)
+        << log;
+    EXPECT_NE(log.find("Score: 0.700000\nDumping WIN\nGENETIC moving to next game\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Score: 0.500000\nScore: 0.200000\nDumping LOSS\n"), std::string::npos);
+    EXPECT_NE(log.find("Score: 0.400000\nSkipping\n"), std::string::npos);
+    EXPECT_NE(log.find("Game 6 not loaded: Illegal move\nGENETIC moving to next game\n"),
+              std::string::npos)
+        << log;
+
+    std::vector<std::string> written = files_starting("win\\");
+    const std::vector<std::string> losses = files_starting("loss\\");
+    written.insert(written.end(), losses.begin(), losses.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"loss\\4.sgf", "win\\3.sgf"}));
+    // The file ends with the searched position: the game up to move 7.
+    SgfNode root;
+    root.load_from_file("win\\3.sgf", 0);
+    EXPECT_EQ(root.mainline_move_count(), 7);
+}
+
+}  // namespace
