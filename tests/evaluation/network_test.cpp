@@ -119,6 +119,15 @@ TEST_F(Network, EmptyBoardGivesEveryPointInIndexOrder) {
     }
 }
 
+TEST_F(Network, BoardWithoutEmptyPointGivesAnEmptyList) {
+    // No legal game fills the board; the point contents alone decide the list.
+    SuperkoPosition position;
+    position.init(19, 7.5f);
+    for (int y = 0; y < 19; y++)
+        for (int x = 0; x < 19; x++) position.squares[position.xy_to_vertex(x, y)] = (x + y) % 2 ? WHITE : BLACK;
+    for (int mode : {0, 1, 2}) EXPECT_TRUE(net->move_probabilities(position, mode).empty()) << "mode " << mode;
+}
+
 TEST_F(Network, OccupiedPointsGetNoneAndTheSoftmaxSumsToOne) {
     const SuperkoPosition position = random_position(1, 150);
     const InputPlanes planes = gather(position);
