@@ -6,7 +6,8 @@ add_dependencies(test_frontend norvu)
 
 add_executable(frontend_gtp_fuzz ${frontend_dir}/gtp_fuzz.cpp)
 add_dependencies(frontend_gtp_fuzz norvu)
-add_test(NAME frontend_gtp_fuzz COMMAND frontend_gtp_fuzz $<TARGET_FILE:norvu> 20261231)
+file(GLOB fuzz_records ${CMAKE_CURRENT_SOURCE_DIR}/records/games/*.sgf)
+add_test(NAME frontend_gtp_fuzz COMMAND frontend_gtp_fuzz $<TARGET_FILE:norvu> 20261231 0 ${fuzz_records})
 set_tests_properties(frontend_gtp_fuzz PROPERTIES TIMEOUT 600)
 
 add_executable(frontend_referee ${frontend_dir}/referee.cpp)

@@ -3,8 +3,9 @@
 // exactly one well-formed reply, with its id, or none for a line that is empty or "#" once
 // normalised.  The engine must stay alive to the end and leave with "quit".
 //
-//   gtp_fuzz NORVU_BINARY [SEED [LINES]]
+//   gtp_fuzz NORVU_BINARY [SEED [LINES [SGF_FILE...]]]
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,11 +33,11 @@ std::string normalise(const std::string& line) {
     return out;
 }
 
-// Commands that search, read files, run tools or answer nothing are not sent: their time is
-// not bounded by the line, or they leave no reply to count.
+// Commands whose time the line does not bound, that run tools or that answer nothing are not
+// sent.  The two move-generation commands are sent after a time setting that leaves no
+// thinking time.
 bool excluded(const std::string& command) {
-    static const char* prefixes[] = {"genmove", "kgs-genmove_cleanup", "place_free_handicap", "loadsgf",
-                                     "auto", "bench", "go", "tune", "genetune", "genesplit", "pn",
+    static const char* prefixes[] = {"place_free_handicap", "auto", "bench", "go", "tune", "genetune", "genesplit", "pn",
                                      "nettune", "netbench", "predict", "influence"};
     for (const char* p : prefixes) {
         if (command.rfind(p, 0) == 0) return true;
@@ -54,8 +55,13 @@ const std::vector<std::string> corpus = {
     "kgs-time_settings byoyomi 600 30 5", "kgs-time_settings canadian 600 30 5",
     "kgs-time_settings none", "kgs-time_settings absolute 60", "fixed_handicap 4",
     "fixed_handicap 9", "set_free_handicap d4 q16 c3", "kgs-chat hi there", "#", "",
-    "7 name", "12 boardsize 13", "3 play b a1",
+    "7 name", "12 boardsize 13", "3 play b a1", "genmove b", "genmove white", "kgs-genmove_cleanup w",
+    "loadsgf missing.sgf", "loadsgf /", "loadsgf /dev/zero",
 };
+
+bool searches(const std::string& command) {
+    return command.rfind("genmove", 0) == 0 || command.rfind("kgs-genmove_cleanup", 0) == 0;
+}
 
 const std::vector<std::string> tokens = {
     "99999999999999999999", "-2147483648", "2147483647", "1e999", "nan", "inf", "-0", "0x10",
@@ -65,7 +71,12 @@ const std::vector<std::string> tokens = {
 
 class Fuzzer {
 public:
-    explicit Fuzzer(std::uint32_t seed) : rng_(seed) {}
+    Fuzzer(std::uint32_t seed, const std::vector<std::string>& records) : rng_(seed), corpus_(corpus) {
+        for (const std::string& path : records) {
+            corpus_.push_back("loadsgf " + path);
+            corpus_.push_back("loadsgf " + path + " 30");
+        }
+    }
 
     std::string line() {
         std::string s;
@@ -77,7 +88,7 @@ public:
             return std::string("play ") + (pick(2) ? "b " : "w ") + char('a' + pick(26)) +
                    std::to_string(int(pick(28)) - 1);
         default:
-            s = corpus[pick(corpus.size())];
+            s = corpus_[pick(corpus_.size())];
         }
         for (int n = pick(4); n > 0; n--) mutate(s);
         if (pick(200) == 0) {  // a very long line
@@ -111,6 +122,7 @@ private:
     }
 
     std::mt19937 rng_;
+    std::vector<std::string> corpus_;
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -161,19 +173,20 @@ std::string printable(const std::string& s) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: gtp_fuzz NORVU_BINARY [SEED [LINES]]\n");
+        std::fprintf(stderr, "usage: gtp_fuzz NORVU_BINARY [SEED [LINES [SGF_FILE...]]]\n");
         return 2;
     }
     const std::uint32_t seed = argc > 2 ? std::uint32_t(std::strtoul(argv[2], nullptr, 10)) : 1;
 #ifdef NORVU_SANITIZED
-    int lines = 600;
+    int lines = 400;
 #else
-    int lines = 4000;
+    int lines = 3000;
 #endif
-    if (argc > 3) lines = std::atoi(argv[3]);
+    if (argc > 3 && std::atoi(argv[3]) > 0) lines = std::atoi(argv[3]);
+    std::vector<std::string> records(argv + std::min(argc, 4), argv + argc);
 
     EngineProcess engine({argv[1], "--gtp", "--threads", "2"});
-    Fuzzer fuzzer(seed);
+    Fuzzer fuzzer(seed, records);
     int sent = 0, silent = 0;
     for (int i = 0; i < lines; i++) {
         std::string line = fuzzer.line();
@@ -186,6 +199,10 @@ int main(int argc, char** argv) {
         }
         if (excluded(command) || normalised == "exit") {
             continue;
+        }
+        if (searches(command) && engine.command("time_settings 0 0 1", 60) != "= \n\n") {
+            std::fprintf(stderr, "line %d: the engine refused the time setting\n", i);
+            return 1;
         }
         const std::string sentinel_id = std::to_string(1000000000 + i);
         const std::string sentinel = "=" + sentinel_id + " 2\n\n";
