@@ -244,17 +244,26 @@ struct NodeTree {
 
 // The parser's target for loading: the bare shape and properties, indexed from 0 (the root),
 // without positions, so that each node's position is then made once, as a copy of its
-// parent's.
+// parent's.  The properties wait in one list, each linked to the next one of its node, and
+// go into the nodes' maps as the nodes are made.
 struct SgfNode::ParsedTree {
     using Handle = int;
     struct Node {
-        std::multimap<std::string, std::string> properties;
         int first_child = -1;
         int last_child = -1;
         int next_sibling = -1;
         int child_count = 0;
+        int first_property = -1;
+        int last_property = -1;
+    };
+    struct Property {
+        std::string name;
+        std::string value;
+        int next = -1;
     };
     std::vector<Node> nodes = std::vector<Node>(1);
+    std::vector<Property> properties;
+
     int add_child(int parent) {
         if (nodes.size() > MAX_NODES) {
             throw SgfError("SGF game tree too large");
@@ -268,7 +277,17 @@ struct SgfNode::ParsedTree {
         return id;
     }
     void add_property(int node, const std::string& name, const std::string& value) {
-        nodes[node].properties.emplace(name, value);
+        const int id = static_cast<int>(properties.size());
+        properties.push_back(Property{name, value, -1});
+        Node& n = nodes[node];
+        (n.last_property < 0 ? n.first_property : properties[n.last_property].next) = id;
+        n.last_property = id;
+    }
+    // Moves the properties of a parsed node into a tree node, in file order.
+    void move_properties(int node, SgfNode& target) {
+        for (int p = nodes[node].first_property; p >= 0; p = properties[p].next) {
+            target.properties.emplace(std::move(properties[p].name), std::move(properties[p].value));
+        }
     }
 };
 
@@ -291,6 +310,16 @@ void SgfNode::load_from_string(const std::string& text) {
     }
     std::stringbuf buffer(text, std::ios::in);
     ParsedTree tree;
+    // Room for every node and property the text can hold (one per ";" or "(", one per "["),
+    // so that the lists are allocated once.
+    std::size_t openings = 0;
+    std::size_t values = 0;
+    for (const char c : text) {
+        openings += c == ';' || c == '(';
+        values += c == '[';
+    }
+    tree.nodes.reserve(std::min(openings, MAX_NODES) + 1);
+    tree.properties.reserve(values);
     bool complete = true;
     std::string parse_error;
     try {
@@ -305,6 +334,29 @@ void SgfNode::load_from_string(const std::string& text) {
     }
 }
 
+// Appends a child holding this node's position.  The hash histories are copied with room for
+// the child's own move, so that each needs one allocation and nothing is freed again (a copy
+// of the whole position would copy them to their exact size, and the move would then have to
+// move them once more).
+void SgfNode::add_child_position(SgfNode* parent) {
+    std::vector<std::uint64_t> ko_history = std::move(parent->ko_hash_history);
+    std::vector<std::uint64_t> history = std::move(parent->hash_history);
+    try {
+        parent->children.emplace_back(static_cast<const SuperkoPosition&>(*parent), PositionOnly{});
+    } catch (...) {
+        parent->ko_hash_history = std::move(ko_history);
+        parent->hash_history = std::move(history);
+        throw;
+    }
+    parent->ko_hash_history = std::move(ko_history);
+    parent->hash_history = std::move(history);
+    SgfNode& child = parent->children.back();
+    child.ko_hash_history.reserve(parent->ko_hash_history.size() + 1);
+    child.ko_hash_history.assign(parent->ko_hash_history.begin(), parent->ko_hash_history.end());
+    child.hash_history.reserve(parent->hash_history.size() + 1);
+    child.hash_history.assign(parent->hash_history.begin(), parent->hash_history.end());
+}
+
 // Makes the nodes of the parsed tree below this root and their positions, in the order of
 // populate_positions: depth first in child order, each node's position a copy of its
 // parent's with the node's own move and setup.  A child is added to its parent just before
@@ -312,7 +364,7 @@ void SgfNode::load_from_string(const std::string& text) {
 // the work list stay valid.  When a node fails, the nodes not reached are still made, as new
 // nodes with their properties, and the error is passed on.
 void SgfNode::build(ParsedTree& tree, bool with_positions) {
-    properties = std::move(tree.nodes[0].properties);
+    tree.move_properties(0, *this);
     std::vector<std::pair<SgfNode*, int>> work;  // (parent, parsed child)
     auto queue_children = [&work, &tree](SgfNode* node, int id) {
         node->children.reserve(tree.nodes[id].child_count);
@@ -328,7 +380,7 @@ void SgfNode::build(ParsedTree& tree, bool with_positions) {
             work.pop_back();
             parent->children.emplace_back();
             SgfNode* node = &parent->children.back();
-            node->properties = std::move(tree.nodes[id].properties);
+            tree.move_properties(id, *node);
             queue_children(node, id);
         }
     };
@@ -347,11 +399,11 @@ void SgfNode::build(ParsedTree& tree, bool with_positions) {
         while (!work.empty()) {
             const auto [parent, child_id] = work.back();
             node = nullptr;
-            parent->children.emplace_back(static_cast<const SuperkoPosition&>(*parent), PositionOnly{});
+            add_child_position(parent);
             work.pop_back();
             id = child_id;
             node = &parent->children.back();
-            node->properties = std::move(tree.nodes[id].properties);
+            tree.move_properties(id, *node);
             node->play_own_move(parent->to_move);
             node->apply_setup();
             node->count_history(history_entries);

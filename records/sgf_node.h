@@ -94,6 +94,7 @@ private:
     // Makes the parsed nodes below this root, with their positions when with_positions is
     // set.
     void build(ParsedTree& tree, bool with_positions);
+    static void add_child_position(SgfNode* parent);
     void copy_children_from(const SgfNode& other);
     void destroy_children();
     // Plays the setup properties of this node on its position.
