@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -15,15 +16,18 @@ public:
             if (!locked_.exchange(true, std::memory_order_acquire)) return;
             // Wait on a plain load so the cache line stays shared while another thread holds it.
             // With more threads than processors the holder may have been descheduled: after a
-            // short spin, give the processor away rather than burn the holder's time slice.
+            // short spin, give the processor away rather than burn the holder's time slice; a
+            // long hold (a node's expansion with a network evaluation) is waited out asleep.
             int spins = 0;
             while (locked_.load(std::memory_order_relaxed)) {
                 if (++spins < 128) {
 #if defined(__x86_64__) || defined(__i386__)
                     _mm_pause();
 #endif
-                } else {
+                } else if (spins < 256) {
                     std::this_thread::yield();
+                } else {
+                    std::this_thread::sleep_for(std::chrono::microseconds(20));
                 }
             }
         }
