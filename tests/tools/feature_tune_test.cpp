@@ -171,6 +171,37 @@ TEST_F(TuneDir, WholeToolForOnePassAndAnUnreadableCollection) {
     EXPECT_TRUE(read("r_fparam2.txt").empty());
 }
 
+TEST_F(TuneDir, PassTeamsOnlyAfterAGameThatDoesNotEndWithAPass) {
+    // Teams won by PASS (the last candidate) come from the game's pass moves and from the two
+    // pass teams of the final position, which a game ending with a pass does not get.  Over
+    // many seeds every team is drawn at least once, so the largest count is exact.
+    const struct {
+        const char* game;
+        int most_pass_teams;
+    } cases[] = {
+        {"(;GM[1]SZ[9];B[ee];W[cc])", 2},
+        {"(;GM[1]SZ[9];B[ee];W[])", 1},
+        {"(;GM[1]SZ[9];B[ee];W[cc];B[];W[])", 2},
+    };
+    for (const auto& c : cases) {
+        std::ofstream("g.sgf") << c.game;
+        int most = 0;
+        testing::internal::CaptureStderr();
+        for (int seed = 1; seed <= 60; seed++) {
+            Rng::get_global().seed(seed);
+            std::vector<TuneTeam> teams;
+            gather_tune_teams("g.sgf", teams);
+            int pass_won = 0;
+            for (const TuneTeam& t : teams) {
+                pass_won += t.winner + 1 == static_cast<int>(t.candidates.size());
+            }
+            most = std::max(most, pass_won);
+        }
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(most, c.most_pass_teams) << c.game;
+    }
+}
+
 TEST(TuneSelection, ThresholdAndOrder) {
     // Keys with their candidate counts: 5000 is enough, 4999 is not; equal counts go in
     // ascending key order, larger counts first.
