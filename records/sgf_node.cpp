@@ -334,10 +334,8 @@ void SgfNode::load_from_string(const std::string& text) {
     }
 }
 
-// Appends a child holding this node's position.  The hash histories are copied with room for
-// the child's own move, so that each needs one allocation and nothing is freed again (a copy
-// of the whole position would copy them to their exact size, and the move would then have to
-// move them once more).
+// Appends a child holding the parent's position without its hash histories (the parent's are
+// moved aside for the copy, so they are not copied just to be copied again).
 void SgfNode::add_child_position(SgfNode* parent) {
     std::vector<std::uint64_t> ko_history = std::move(parent->ko_hash_history);
     std::vector<std::uint64_t> history = std::move(parent->hash_history);
@@ -350,11 +348,15 @@ void SgfNode::add_child_position(SgfNode* parent) {
     }
     parent->ko_hash_history = std::move(ko_history);
     parent->hash_history = std::move(history);
-    SgfNode& child = parent->children.back();
-    child.ko_hash_history.reserve(parent->ko_hash_history.size() + 1);
-    child.ko_hash_history.assign(parent->ko_hash_history.begin(), parent->ko_hash_history.end());
-    child.hash_history.reserve(parent->hash_history.size() + 1);
-    child.hash_history.assign(parent->hash_history.begin(), parent->hash_history.end());
+}
+
+// The parent's hash histories, with room for this node's own move, so that each needs one
+// allocation.
+void SgfNode::copy_histories(const SgfNode& parent) {
+    ko_hash_history.reserve(parent.ko_hash_history.size() + 1);
+    ko_hash_history.assign(parent.ko_hash_history.begin(), parent.ko_hash_history.end());
+    hash_history.reserve(parent.hash_history.size() + 1);
+    hash_history.assign(parent.hash_history.begin(), parent.hash_history.end());
 }
 
 // Makes the nodes of the parsed tree below this root and their positions, in the order of
@@ -365,9 +367,11 @@ void SgfNode::add_child_position(SgfNode* parent) {
 // nodes with their properties, and the error is passed on.
 void SgfNode::build(ParsedTree& tree, bool with_positions) {
     tree.move_properties(0, *this);
-    std::vector<std::pair<SgfNode*, int>> work;  // (parent, parsed child)
+    std::vector<std::pair<SgfNode*, int>> work;  // (parent, parsed child), next one last
+    // Either queues all children of a node or, failing to allocate, none.
     auto queue_children = [&work, &tree](SgfNode* node, int id) {
         node->children.reserve(tree.nodes[id].child_count);
+        work.reserve(work.size() + tree.nodes[id].child_count);
         const std::size_t first = work.size();
         for (int c = tree.nodes[id].first_child; c >= 0; c = tree.nodes[c].next_sibling) {
             work.emplace_back(node, c);
@@ -377,8 +381,8 @@ void SgfNode::build(ParsedTree& tree, bool with_positions) {
     auto make_new_nodes = [&work, &tree, &queue_children] {
         while (!work.empty()) {
             const auto [parent, id] = work.back();
-            work.pop_back();
             parent->children.emplace_back();
+            work.pop_back();
             SgfNode* node = &parent->children.back();
             tree.move_properties(id, *node);
             queue_children(node, id);
@@ -390,28 +394,31 @@ void SgfNode::build(ParsedTree& tree, bool with_positions) {
         return;
     }
     std::size_t history_entries = 0;
-    SgfNode* node = this;
-    int id = 0;
+    SgfNode* unqueued = this;  // a node made whose children are not queued yet
+    int unqueued_id = 0;
     try {
         apply_setup();
         count_history(history_entries);
         queue_children(this, 0);
+        unqueued = nullptr;
         while (!work.empty()) {
-            const auto [parent, child_id] = work.back();
-            node = nullptr;
+            const auto [parent, id] = work.back();
             add_child_position(parent);
             work.pop_back();
-            id = child_id;
-            node = &parent->children.back();
+            SgfNode* node = &parent->children.back();
+            unqueued = node;
+            unqueued_id = id;
+            node->copy_histories(*parent);
             tree.move_properties(id, *node);
             node->play_own_move(parent->to_move);
             node->apply_setup();
             node->count_history(history_entries);
             queue_children(node, id);
+            unqueued = nullptr;
         }
     } catch (...) {
-        if (node != nullptr) {
-            queue_children(node, id);
+        if (unqueued != nullptr) {
+            queue_children(unqueued, unqueued_id);
         }
         make_new_nodes();
         throw;

@@ -95,6 +95,7 @@ private:
     // set.
     void build(ParsedTree& tree, bool with_positions);
     static void add_child_position(SgfNode* parent);
+    void copy_histories(const SgfNode& parent);
     void copy_children_from(const SgfNode& other);
     void destroy_children();
     // Plays the setup properties of this node on its position.
