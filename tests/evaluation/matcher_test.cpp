@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "evaluation/playout_policy.h"
 #include "rules/random.h"
@@ -89,11 +90,21 @@ TEST(Matcher, BuiltinRowsAndTheirImages) {
         {0xaabf, BLACK, 0},    {0xaeff, BLACK, 0},
         // Other orientations of 0x1159, and its colour exchange for White.
         {0x1585, BLACK, 6363}, {0x5254, BLACK, 6363}, {0x6544, BLACK, 6363}, {0x4408, WHITE, 6363},
-        // All empty for White is the same class; an unlisted code is neutral.
-        {0xaaaa, WHITE, 37},   {0xaaa9, BLACK, 256}, {0x4408, BLACK, 256},
+        // All empty for White is the same class.
+        {0xaaaa, WHITE, 37},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(m.weights[c.colour][c.code], c.value) << std::hex << c.code << " colour " << c.colour;
+    }
+    // A class the list does not hold is neutral, in every orientation and for both colours.
+    std::set<int> listed;
+    for (const Matcher::Pattern& p : Matcher::builtin_patterns()) listed.insert(p.code);
+    int unlisted = 0;
+    while (listed.count(Matcher::canonical_code(unlisted)) != 0) unlisted++;
+    for (int s = 0; s < 8; s++) {
+        const int image = Matcher::symmetry_image(unlisted, s);
+        EXPECT_EQ(m.weights[BLACK][image], 256) << std::hex << image;
+        EXPECT_EQ(m.weights[WHITE][Matcher::colour_swap(image)], 256) << std::hex << image;
     }
 }
 
