@@ -1,13 +1,17 @@
 #pragma once
 // Small helpers of the game-record tests: scratch files and the sample games.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
+
+#include "records/sgf_node.h"
 
 namespace records_test {
 
@@ -42,11 +46,6 @@ inline std::vector<std::string> sample_games() {
 }
 
 }  // namespace records_test
-
-#include <algorithm>
-#include <sstream>
-
-#include "records/sgf_node.h"
 
 namespace records_test {
 
