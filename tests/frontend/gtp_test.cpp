@@ -87,6 +87,8 @@ TEST_F(GtpTest, FramingIdsAndNormalisation) {
         {"blank runs collapse", {"boardsize     9", "1 mc_score"}, "= \n\n=1 W+7.5\n\n"},
         {"prefix runs the command", {"boardsizex 9", "mc_scorez"}, "= \n\n= W+7.5\n\n"},
         {"percent in a line", {"%s%n%x"}, "? unknown command\n\n"},
+        {"a line holding loadsgf keeps its case", {"Komi 5 loadsgf", "komi 5 LOADSGF"},
+         "? unknown command\n\n= \n\n"},
     });
 }
 
