@@ -100,15 +100,21 @@ TEST_F(SearchThreadsTest, PonderStopsWhenInputArrives) {
     Game game = search_fixture::empty_game(9);
     game.play_move(BLACK, fixture::vertex_at(game, "g7"));
     PipeStdin input;
-    std::thread writer([&input]() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Sanitized builds simulate many times slower: give the threads time for a second round.
+#ifdef NORVU_SANITIZED
+    const int delay_ms = 2000;
+#else
+    const int delay_ms = 300;
+#endif
+    std::thread writer([&input, delay_ms]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
         input.write_line();
     });
     const TimeStamp start;
     Search search(game);
     search.ponder();
     writer.join();
-    EXPECT_GE(TimeStamp::diff_centiseconds(start, TimeStamp()), 29);
+    EXPECT_GE(TimeStamp::diff_centiseconds(start, TimeStamp()), delay_ms / 10 - 1);
     EXPECT_GT(search.root.visits.load(), cfg_num_threads);
     EXPECT_TRUE(search.root.has_children());
 }
