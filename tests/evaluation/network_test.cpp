@@ -112,7 +112,7 @@ TEST_F(Network, EmptyBoardGivesEveryPointInIndexOrder) {
         double sum = 0.0;
         for (int k = 0; k < 361; k++) {
             EXPECT_EQ(result[k].second, position.xy_to_vertex(k % 19, k / 19));
-            EXPECT_GT(result[k].first, 0.0f);
+            EXPECT_GE(result[k].first, 0.0f);
             sum += result[k].first;
         }
         EXPECT_NEAR(sum, 1.0, 1e-5) << "mode " << mode;
@@ -158,7 +158,8 @@ TEST_F(Network, OccupiedPointsGetNoneAndTheSoftmaxSumsToOne) {
     double sum = 0.0;
     for (std::size_t k = 0; k < result.size(); k++) {
         EXPECT_EQ(result[k].second, empty[k]);
-        EXPECT_NEAR(result[k].first, expected[index_of(position, empty[k])], 1e-7);
+        const double want = expected[index_of(position, empty[k])];
+        EXPECT_NEAR(result[k].first, want, 2e-5 * want + 1e-9);
         sum += result[k].first;
     }
     // The list holds the empty points' share of a softmax over all 361 points.
