@@ -54,6 +54,64 @@ inline int pattern_code(const Board& b, int v, int square[4], int libs[4]) {
            ((libs[1] == 1) << 17) | ((libs[2] == 1) << 16);
 }
 
+// The multipliers of a stage-1 candidate depend on the least liberty count among its own and
+// among its opponent neighbours.  Each neighbour gives a class bit from its colour seen by the
+// mover (0 own, 1 opponent, 2 and 3 empty or border) and its liberties capped at 3: bit 0 or 1
+// for an own string with 0 or 1 liberty, bit 2, 3 or 4 for an opponent string with 0, 1 or 2.
+// The OR of the four neighbours' bits gives both least counts as far as the multipliers tell
+// them apart.
+constexpr std::uint8_t NEIGHBOUR_CLASS[16] = {1, 2, 0, 0, 4, 8, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+static_assert(OWN_LIBERTY_MULTIPLIER[2] == OWN_LIBERTY_MULTIPLIER[3] &&
+                  OWN_LIBERTY_MULTIPLIER[3] == OWN_LIBERTY_MULTIPLIER[4] &&
+                  OWN_LIBERTY_MULTIPLIER[4] == OWN_LIBERTY_MULTIPLIER[5] &&
+                  OWN_LIBERTY_MULTIPLIER[5] == OWN_LIBERTY_MULTIPLIER[6] &&
+                  OWN_LIBERTY_MULTIPLIER[6] == OWN_LIBERTY_MULTIPLIER[7] &&
+                  OWN_LIBERTY_MULTIPLIER[7] == OWN_LIBERTY_MULTIPLIER[8],
+              "own strings with two or more liberties must weigh alike");
+static_assert(OPPONENT_LIBERTY_MULTIPLIER[3] == OPPONENT_LIBERTY_MULTIPLIER[4] &&
+                  OPPONENT_LIBERTY_MULTIPLIER[4] == OPPONENT_LIBERTY_MULTIPLIER[5] &&
+                  OPPONENT_LIBERTY_MULTIPLIER[5] == OPPONENT_LIBERTY_MULTIPLIER[6] &&
+                  OPPONENT_LIBERTY_MULTIPLIER[6] == OPPONENT_LIBERTY_MULTIPLIER[7] &&
+                  OPPONENT_LIBERTY_MULTIPLIER[7] == OPPONENT_LIBERTY_MULTIPLIER[8],
+              "opponent strings with three or more liberties must weigh alike");
+
+// Both multipliers by the OR of the class bits.
+struct LibertyFactors {
+    std::uint32_t of[32];
+};
+constexpr LibertyFactors make_liberty_factors() {
+    LibertyFactors f{};
+    for (int bits = 0; bits < 32; bits++) {
+        const int own = bits & 1 ? 0 : bits & 2 ? 1 : 8;
+        const int opponent = bits & 4 ? 0 : bits & 8 ? 1 : bits & 16 ? 2 : 8;
+        f.of[bits] = static_cast<std::uint32_t>(OWN_LIBERTY_MULTIPLIER[own] * OPPONENT_LIBERTY_MULTIPLIER[opponent]);
+    }
+    return f;
+}
+constexpr LibertyFactors LIBERTY_FACTORS = make_liberty_factors();
+
+// The 3x3 code of v and, in classes, the OR of its four neighbours' class bits for colour.
+inline int pattern_code_and_classes(const Board& b, int v, int colour, unsigned& classes) {
+    const int w = b.board_size + 2;
+    const std::uint8_t* sq = b.squares;
+    int code = (sq[v - w - 1] << 14) | (sq[v - w + 1] << 10) | (sq[v + w - 1] << 4) | sq[v + w + 1];
+    // The four neighbours in dirs order (-W, +1, +W, -1), each with its colour's bit position
+    // and its atari flag's.
+    const int n[4] = {v - w, v + 1, v + w, v - 1};
+    constexpr int COLOUR_SHIFT[4] = {12, 6, 2, 8};
+    constexpr int FLAG_SHIFT[4] = {19, 17, 16, 18};
+    unsigned bits = 0;
+    for (int k = 0; k < 4; k++) {
+        const int s = sq[n[k]];
+        const int libs = b.liberties[b.string_id[n[k]]];
+        const int capped = libs < 3 ? libs : 3;
+        code |= (s << COLOUR_SHIFT[k]) | ((capped == 1) << FLAG_SHIFT[k]);
+        bits |= NEIGHBOUR_CLASS[((s ^ colour) << 2) | capped];
+    }
+    classes = bits;
+    return code;
+}
+
 // Board::is_self_atari with its first test (two or more empty neighbours: no) done inline, since
 // it settles most points.
 inline bool self_atari(const Board& b, int colour, int v) {
@@ -92,14 +150,12 @@ bool Position::is_playout_candidate(int colour, int v) const {
     return true;
 }
 
-namespace playout_policy {
+namespace {
 
-bool has_urgent_stage(const Position& position, int colour) {
-    const int last = position.last_move;
-    return last > 0 && last < position.num_vertices && position.squares[last] == !colour;
-}
-
-int collect_urgent_candidates(Position& pos, int colour) {
+// Stage 1, first part: carried points that now capture, then escapes and counter-captures for
+// the mover's strings in atari next to the last move, into policy_candidates.  Clears
+// policy_points and refills it with the liberties of strings that found no escape.
+int collect_replies(Position& pos, int colour) {
     const int other = !colour;
     const int last = pos.last_move;
     int count = 0;
@@ -121,53 +177,194 @@ int collect_urgent_candidates(Position& pos, int colour) {
     }
     pos.policy_points.clear();
 
-    // Escapes and counter-captures for the mover's strings in atari next to the last move.
-    if (colour_field(pos.neighbour_counts[last], colour) != 0) {
-        for (int d : pos.dirs) {
-            const int n = last + d;
-            if (pos.squares[n] != colour || pos.liberties[pos.string_id[n]] > 1) continue;
-            bool appended = false;
-            const int lib = pos.find_liberty(n);
-            if (lib != 0 && !self_atari(pos, colour, lib)) {
-                add(lib);
-                appended = true;
-            }
-            int taken[4];
-            int taken_count = 0;
-            int s = n;
-            do {
-                for (int d2 : pos.dirs) {
-                    const int t = s + d2;
-                    if (pos.squares[t] != other) continue;
-                    const int id = pos.string_id[t];
-                    if (pos.liberties[id] > 1 || taken_count >= 4) continue;
-                    bool seen = false;
-                    for (int k = 0; k < taken_count; k++) seen |= taken[k] == id;
-                    if (seen) continue;
-                    taken[taken_count++] = id;
-                    const int capture = pos.find_liberty(t);
-                    if (capture != 0) {
-                        add(capture);
-                        appended = true;
-                    }
-                }
-                s = pos.next_stone[s];
-            } while (s != n);
-            // Nothing to do for this string now: the other colour may capture it next move.
-            if (!appended && lib != 0) pos.policy_points.push_back(lib);
-        }
+    // The neighbours of the last move that are the mover's stones in atari, bit k for direction
+    // k, found without a branch per neighbour.
+    unsigned in_atari = 0;
+    for (int k = 0; k < 4; k++) {
+        const int n = last + pos.dirs[k];
+        in_atari |= static_cast<unsigned>((pos.squares[n] == colour) & (pos.liberties[pos.string_id[n]] <= 1)) << k;
     }
-
-    // The eight points around the last move.
-    for (int d : pos.all_dirs) {
-        const int p = last + d;
-        if (pos.squares[p] == EMPTY && !self_atari(pos, colour, p)) add(p);
+    for (; in_atari != 0; in_atari &= in_atari - 1) {
+        const int n = last + pos.dirs[__builtin_ctz(in_atari)];
+        bool appended = false;
+        const int lib = pos.find_liberty(n);
+        if (lib != 0 && !self_atari(pos, colour, lib)) {
+            add(lib);
+            appended = true;
+        }
+        int taken[4];
+        int taken_count = 0;
+        int s = n;
+        do {
+            for (int d2 : pos.dirs) {
+                const int t = s + d2;
+                if (pos.squares[t] != other) continue;
+                const int id = pos.string_id[t];
+                if (pos.liberties[id] > 1 || taken_count >= 4) continue;
+                bool seen = false;
+                for (int k = 0; k < taken_count; k++) seen |= taken[k] == id;
+                if (seen) continue;
+                taken[taken_count++] = id;
+                const int capture = pos.find_liberty(t);
+                if (capture != 0) {
+                    add(capture);
+                    appended = true;
+                }
+            }
+            s = pos.next_stone[s];
+        } while (s != n);
+        // Nothing to do for this string now: the other colour may capture it next move.
+        if (!appended && lib != 0) pos.policy_points.push_back(lib);
     }
     return count;
 }
 
+// Bit k set for the empty points among the eight around v (Board::all_dirs order).
+inline unsigned empty_around(const Position& pos, int v) {
+    unsigned empty = 0;
+    for (int k = 0; k < 8; k++) empty |= static_cast<unsigned>(pos.squares[v + pos.all_dirs[k]] == EMPTY) << k;
+    return empty;
+}
+
+// A stage-1 candidate's 3x3 code and its multipliers: liberties, and the factor for a point that
+// is not one of the eight around the last move.
+struct Weighing {
+    int code;
+    std::uint32_t factor;
+};
+
+inline Weighing weigh_candidate(const Position& pos, int colour, int p, int last, int w) {
+    unsigned classes = 0;
+    const int code = pattern_code_and_classes(pos, p, colour, classes);
+    // One of the eight points around the last move: an offset of 1, W - 1, W or W + 1.
+    const int offset = std::abs(p - last);
+    const unsigned near = (offset == 1) | (static_cast<unsigned>(offset - (w - 1)) <= 2u);
+    return {code, LIBERTY_FACTORS.of[classes] *
+                      (DISTANT_CANDIDATE_MULTIPLIER - near * (DISTANT_CANDIDATE_MULTIPLIER - 1))};
+}
+
+// Appends (vertex, cumulative weight) pairs for the weights above 255, in order, without a
+// branch per weight.  Returns the new number of pairs.
+inline int append_pairs(Position& pos, int pairs, std::uint32_t& sum, const int* vertex,
+                        const std::uint32_t* weight, int count) {
+    for (int i = 0; i < count; i++) {
+        const std::uint32_t kept = 0u - static_cast<std::uint32_t>(weight[i] > 255);  // all ones or 0
+        sum += weight[i] & kept;
+        pos.policy_weights[pairs] = {vertex[i], static_cast<int>(sum)};
+        pairs += static_cast<int>(kept & 1);
+    }
+    return pairs;
+}
+
+// Stage 1 as play_policy_move runs it: the pairs of weigh_urgent_candidates on the list of
+// collect_urgent_candidates, and the same -1, with less work on the eight points around the
+// last move.  Their self-atari test only decides whether a point is a candidate, which matters
+// when its weight is kept, or, when no pair at all is kept, for whether any candidate besides
+// the ko point exists (the pick's draw is taken then).  So the test runs first for the points
+// whose weight is kept, and for the others only when that question is still open at the end.
+int urgent_pairs(Position& pos, int colour, const std::uint16_t* table) {
+    int count = collect_replies(pos, colour);
+    const int last = pos.last_move;
+    const int ko = pos.ko_point;
+    const int w = pos.board_size + 2;
+    if (count + 8 > Position::POLICY_LIST_SIZE) {
+        // The list may fill up, and which points still fit depends on every test.
+        count = playout_policy::collect_urgent_candidates_around(pos, colour, count);
+        return playout_policy::weigh_urgent_candidates(pos, colour, count, table);
+    }
+    int vertex[Position::POLICY_LIST_SIZE];
+    std::uint32_t weight[Position::POLICY_LIST_SIZE];
+    int weighed = 0;
+    for (int i = 0; i < count; i++) {
+        const int p = pos.policy_candidates[i];
+        const Weighing m = weigh_candidate(pos, colour, p, last, w);
+        vertex[weighed] = p;
+        weight[weighed] = table[m.code] * m.factor;
+        weighed += p != ko;
+    }
+    std::uint32_t sum = 0;
+    int pairs = append_pairs(pos, 0, sum, vertex, weight, weighed);
+    bool candidate = weighed > 0;
+
+    // The eight points around the last move (the ko point is never weighed).
+    unsigned around = empty_around(pos, last);
+    unsigned open = 0;  // bit i: point i below has an open self-atari test and a dropped weight
+    int n = 0;
+    for (; around != 0; around &= around - 1) {
+        const int p = last + pos.all_dirs[__builtin_ctz(around)];
+        if (p == ko) continue;
+        const Weighing m = weigh_candidate(pos, colour, p, last, w);
+        std::uint32_t wt = table[m.code] * m.factor;
+        const bool doubtful = (pos.neighbour_counts[p] & 0x600) == 0;  // fewer than two empty neighbours
+        if (doubtful) {
+            if (wt > 255) {
+                if (pos.is_self_atari(colour, p)) continue;
+                candidate = true;
+            } else {
+                open |= 1u << n;
+            }
+        } else {
+            candidate = true;
+        }
+        vertex[n] = p;
+        weight[n++] = wt;
+    }
+    pairs = append_pairs(pos, pairs, sum, vertex, weight, n);
+    if (pairs == 0 && !candidate) {
+        for (; open != 0; open &= open - 1) {
+            if (!pos.is_self_atari(colour, vertex[__builtin_ctz(open)])) {
+                candidate = true;
+                break;
+            }
+        }
+    }
+    return candidate ? pairs : -1;
+}
+
+}  // namespace
+
+namespace playout_policy {
+
+bool has_urgent_stage(const Position& position, int colour) {
+    const int last = position.last_move;
+    return last > 0 && last < position.num_vertices && position.squares[last] == !colour;
+}
+
+int collect_urgent_candidates_around(Position& pos, int colour, int count) {
+    const int last = pos.last_move;
+    if (count + 8 <= Position::POLICY_LIST_SIZE) {
+        // Room for all eight: bit k of `empty` for the empty ones, of `doubtful` for those among
+        // them with fewer than two empty neighbours, the only ones that need the full self-atari
+        // test; then each point is written and kept by its bit.
+        unsigned empty = empty_around(pos, last);
+        unsigned doubtful = 0;
+        for (int k = 0; k < 8; k++) {
+            doubtful |= static_cast<unsigned>((pos.neighbour_counts[last + pos.all_dirs[k]] & 0x600) == 0) << k;
+        }
+        for (doubtful &= empty; doubtful != 0; doubtful &= doubtful - 1) {
+            const int k = __builtin_ctz(doubtful);
+            if (pos.is_self_atari(colour, last + pos.all_dirs[k])) empty &= ~(1u << k);
+        }
+        for (int k = 0; k < 8; k++) {
+            pos.policy_candidates[count] = last + pos.all_dirs[k];
+            count += (empty >> k) & 1;
+        }
+        return count;
+    }
+    for (int d : pos.all_dirs) {
+        const int p = last + d;
+        if (pos.squares[p] == EMPTY && !self_atari(pos, colour, p) && count < Position::POLICY_LIST_SIZE) {
+            pos.policy_candidates[count++] = p;
+        }
+    }
+    return count;
+}
+
+int collect_urgent_candidates(Position& pos, int colour) {
+    return collect_urgent_candidates_around(pos, colour, collect_replies(pos, colour));
+}
+
 int weigh_urgent_candidates(Position& pos, int colour, int count, const std::uint16_t* table) {
-    const int other = !colour;
     const int last = pos.last_move;
     const int ko = pos.ko_point;
     const int w = pos.board_size + 2;
@@ -179,32 +376,17 @@ int weigh_urgent_candidates(Position& pos, int colour, int count, const std::uin
     int weighed = 0;
     for (int i = 0; i < count; i++) {
         const int p = pos.policy_candidates[i];
-        if (p == ko) continue;
-        int square[4], libs[4];
-        code[weighed] = pattern_code(pos, p, square, libs);
-        int least_own = 8, least_other = 8;
-        for (int k = 0; k < 4; k++) {
-            least_own = std::min(least_own, square[k] == colour ? libs[k] : 8);
-            least_other = std::min(least_other, square[k] == other ? libs[k] : 8);
-        }
-        // One of the eight points around the last move: an offset of 1, W - 1, W or W + 1.
-        const int offset = std::abs(p - last);
-        const bool near = offset == 1 || static_cast<unsigned>(offset - (w - 1)) <= 2u;
-        factor[weighed] = OWN_LIBERTY_MULTIPLIER[least_own] * OPPONENT_LIBERTY_MULTIPLIER[least_other] *
-                          (near ? 1 : DISTANT_CANDIDATE_MULTIPLIER);
-        vertex[weighed++] = p;
+        const Weighing m = weigh_candidate(pos, colour, p, last, w);
+        code[weighed] = m.code;
+        factor[weighed] = m.factor;
+        vertex[weighed] = p;
+        weighed += p != ko;
     }
     if (weighed == 0) return -1;
-    int pairs = 0;
+    std::uint32_t weight[Position::POLICY_LIST_SIZE];
+    for (int i = 0; i < weighed; i++) weight[i] = table[code[i]] * factor[i];
     std::uint32_t sum = 0;
-    for (int i = 0; i < weighed; i++) {
-        const std::uint32_t w = table[code[i]] * factor[i];
-        if (w > 255) {
-            sum += w;
-            pos.policy_weights[pairs++] = {vertex[i], static_cast<int>(sum)};
-        }
-    }
-    return pairs;
+    return append_pairs(pos, 0, sum, vertex, weight, weighed);
 }
 
 }  // namespace playout_policy
@@ -215,8 +397,7 @@ int Position::play_policy_move(int colour) {
     Rng& rng = Rng::get_global();
 
     if (playout_policy::has_urgent_stage(*this, colour)) {
-        const int count = playout_policy::collect_urgent_candidates(*this, colour);
-        const int pairs = playout_policy::weigh_urgent_candidates(*this, colour, count, table);
+        const int pairs = urgent_pairs(*this, colour, table);
         if (pairs >= 0) {
             const std::uint32_t d = rng.random();  // drawn even when every weight was dropped
             if (pairs > 0) {

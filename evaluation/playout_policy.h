@@ -32,6 +32,9 @@ bool has_urgent_stage(const Position& position, int colour);
 // never written past Position::POLICY_LIST_SIZE (further candidates are dropped, which no
 // reachable position needs: see playout_policy.cpp).
 int collect_urgent_candidates(Position& position, int colour);
+// The last part of collect_urgent_candidates: appends the empty points around the last move that
+// are not self-ataris to the first count candidates; returns the new count.
+int collect_urgent_candidates_around(Position& position, int colour, int count);
 
 // Weights the first count candidates for colour with the given 3x3 table into
 // position.policy_weights as (vertex, cumulative weight) pairs, dropping the ko point and

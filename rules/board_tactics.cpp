@@ -8,16 +8,20 @@ inline int colour_field(int counts, int colour) { return (counts >> (4 * colour)
 }  // namespace
 
 bool Board::is_self_atari(int colour, int vertex) const {
-    if (empty_neighbour_count(vertex) >= 2) return false;
+    const int counts = neighbour_counts[vertex];
+    if (counts & 0x600) return false;  // two or more empty neighbours
     const int enemy = !colour;
+    // One test for all four neighbours, without a branch per neighbour: an enemy string in
+    // atari is captured, an own string with three or more liberties keeps two.
+    bool safe = false;
     for (int k = 0; k < 4; k++) {
         const int n = vertex + dirs[k];
         const int sq = squares[n];
         const int libs = liberties[string_id[n]];
-        if (sq == enemy && libs <= 1) return false;
-        if (sq == colour && libs >= 3) return false;
+        safe |= ((sq == enemy) & (libs <= 1)) | ((sq == colour) & (libs >= 3));
     }
-    if (colour_field(neighbour_counts[vertex], colour) == 0) return true;
+    if (safe) return false;
+    if (colour_field(counts, colour) == 0) return true;
 
     // Liberties of the string the move would form, besides the vertex itself (which is
     // never counted): a second one means the move is no self-atari.
