@@ -59,8 +59,14 @@ inline int pattern_code(const Board& b, int v, int square[4], int libs[4]) {
 // mover (0 own, 1 opponent, 2 and 3 empty or border) and its liberties capped at 3: bit 0 or 1
 // for an own string with 0 or 1 liberty, bit 2, 3 or 4 for an opponent string with 0, 1 or 2.
 // The OR of the four neighbours' bits gives both least counts as far as the multipliers tell
-// them apart.
-constexpr std::uint8_t NEIGHBOUR_CLASS[16] = {1, 2, 0, 0, 4, 8, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// them apart.  Bits 5 and 6 mark own strings with 2 and with 3 or more liberties, for the
+// self-atari test (see self_atari_by_classes).
+constexpr std::uint8_t NEIGHBOUR_CLASS[16] = {1, 2, 32, 64, 4, 8, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr unsigned MULTIPLIER_CLASSES = 31;
+constexpr unsigned OWN_TWO_LIBERTIES = 32;
+// An opponent string in atari (captured by the move) or an own string with three or more
+// liberties: the move is no self-atari.
+constexpr unsigned NO_SELF_ATARI = 4 | 8 | 64;
 static_assert(OWN_LIBERTY_MULTIPLIER[2] == OWN_LIBERTY_MULTIPLIER[3] &&
                   OWN_LIBERTY_MULTIPLIER[3] == OWN_LIBERTY_MULTIPLIER[4] &&
                   OWN_LIBERTY_MULTIPLIER[4] == OWN_LIBERTY_MULTIPLIER[5] &&
@@ -230,8 +236,17 @@ inline unsigned empty_around(const Position& pos, int v) {
 // is not one of the eight around the last move.
 struct Weighing {
     int code;
+    unsigned classes;
     std::uint32_t factor;
 };
+
+// Board::is_self_atari for a point with fewer than two empty neighbours, from its neighbours'
+// classes: 0 no, 1 yes, -1 not settled (an own string with two liberties joins, whose other
+// liberty decides).
+inline int self_atari_by_classes(unsigned classes) {
+    if (classes & NO_SELF_ATARI) return 0;
+    return classes & OWN_TWO_LIBERTIES ? -1 : 1;
+}
 
 inline Weighing weigh_candidate(const Position& pos, int colour, int p, int last, int w) {
     unsigned classes = 0;
@@ -239,7 +254,7 @@ inline Weighing weigh_candidate(const Position& pos, int colour, int p, int last
     // One of the eight points around the last move: an offset of 1, W - 1, W or W + 1.
     const int offset = std::abs(p - last);
     const unsigned near = (offset == 1) | (static_cast<unsigned>(offset - (w - 1)) <= 2u);
-    return {code, LIBERTY_FACTORS.of[classes] *
+    return {code, classes, LIBERTY_FACTORS.of[classes & MULTIPLIER_CLASSES] *
                       (DISTANT_CANDIDATE_MULTIPLIER - near * (DISTANT_CANDIDATE_MULTIPLIER - 1))};
 }
 
@@ -294,10 +309,13 @@ int urgent_pairs(Position& pos, int colour, const std::uint16_t* table) {
         const int p = last + pos.all_dirs[__builtin_ctz(around)];
         if (p == ko) continue;
         const Weighing m = weigh_candidate(pos, colour, p, last, w);
-        std::uint32_t wt = table[m.code] * m.factor;
-        const bool doubtful = (pos.neighbour_counts[p] & 0x600) == 0;  // fewer than two empty neighbours
-        if (doubtful) {
-            if (wt > 255) {
+        const std::uint32_t wt = table[m.code] * m.factor;
+        if ((pos.neighbour_counts[p] & 0x600) == 0) {  // fewer than two empty neighbours
+            const int verdict = self_atari_by_classes(m.classes);
+            if (verdict == 1) continue;
+            if (verdict == 0) {
+                candidate = true;
+            } else if (wt > 255) {
                 if (pos.is_self_atari(colour, p)) continue;
                 candidate = true;
             } else {

@@ -10,18 +10,20 @@ inline int colour_field(int counts, int colour) { return (counts >> (4 * colour)
 bool Board::is_self_atari(int colour, int vertex) const {
     const int counts = neighbour_counts[vertex];
     if (counts & 0x600) return false;  // two or more empty neighbours
-    const int enemy = !colour;
-    // One test for all four neighbours, without a branch per neighbour: an enemy string in
-    // atari is captured, an own string with three or more liberties keeps two.
-    bool safe = false;
+    // Bit 4r + l for each neighbour, r its colour seen by the mover (0 own, 1 enemy, 2 and 3
+    // empty or border) and l its string's liberties capped at 3; found without a branch per
+    // neighbour.
+    unsigned seen = 0;
     for (int k = 0; k < 4; k++) {
         const int n = vertex + dirs[k];
-        const int sq = squares[n];
         const int libs = liberties[string_id[n]];
-        safe |= ((sq == enemy) & (libs <= 1)) | ((sq == colour) & (libs >= 3));
+        seen |= 1u << (((squares[n] ^ colour) << 2) | (libs < 3 ? libs : 3));
     }
-    if (safe) return false;
-    if (colour_field(counts, colour) == 0) return true;
+    // An enemy string in atari is captured; an own string with three or more liberties keeps two.
+    if (seen & ((1u << 3) | (1u << 4) | (1u << 5))) return false;
+    // Without an own string of two liberties the new string has at most the one empty
+    // neighbour (own strings with one liberty have only the vertex).
+    if ((seen & (1u << 2)) == 0) return true;
 
     // Liberties of the string the move would form, besides the vertex itself (which is
     // never counted): a second one means the move is no self-atari.
