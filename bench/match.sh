@@ -1,0 +1,103 @@
+#!/bin/bash
+# A match of norvu against GNU Go: K referee processes in parallel, each playing its share of the
+# games with alternating colours; the results are summed and the win rate is printed with its 95%
+# Wilson interval, also by colour.
+#
+#   bench/match.sh [--games N] [--parallel K] [--threads T] [--size S] [--komi K] [--level L]
+#                  [--time "MAIN BYO STONES"] [--out DIR] [--build DIR] [--norvu PATH]
+#
+# Defaults: 40 games, 4 in parallel, 8 threads each, 9x9, komi 7, level 10, "0 2 1".
+# DIR (default a fresh /tmp directory) receives per process: the referee's output (refereeK.txt),
+# norvu's log stream (norvuK.log: search statistics of every move) and the game records
+# (sgfK/gameN.sgf).  Games a referee could not finish (illegal move, score disagreement, crash)
+# are counted as failures, not as results.
+set -u
+
+games=40
+parallel=4
+threads=8
+size=9
+komi=7
+level=10
+time_settings="0 2 1"
+out=""
+build="$(cd "$(dirname "$0")/.." && pwd)/build"
+norvu=""
+
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --games) games="$2"; shift 2 ;;
+        --parallel) parallel="$2"; shift 2 ;;
+        --threads) threads="$2"; shift 2 ;;
+        --size) size="$2"; shift 2 ;;
+        --komi) komi="$2"; shift 2 ;;
+        --level) level="$2"; shift 2 ;;
+        --time) time_settings="$2"; shift 2 ;;
+        --out) out="$2"; shift 2 ;;
+        --build) build="$2"; shift 2 ;;
+        --norvu) norvu="$2"; shift 2 ;;
+        *) echo "unknown argument $1" >&2; exit 2 ;;
+    esac
+done
+
+[ -n "$norvu" ] || norvu="$build/norvu"
+referee="$build/tests/frontend_referee"
+for f in "$norvu" "$referee"; do
+    [ -x "$f" ] || { echo "missing $f" >&2; exit 2; }
+done
+[ "$parallel" -ge 1 ] && [ "$games" -ge 1 ] || { echo "games and parallel must be at least 1" >&2; exit 2; }
+[ "$parallel" -le "$games" ] || parallel="$games"
+[ -n "$out" ] || out="$(mktemp -d /tmp/norvu_match_XXXXXX)"
+mkdir -p "$out"
+
+# Shares: as even as possible, and even numbers first, so that each referee (which gives norvu
+# Black in its odd-numbered games) plays both colours equally where the total allows.
+declare -a share
+pairs=$((games / 2))
+for ((k = 0; k < parallel; k++)); do share[k]=$((2 * (pairs / parallel))); done
+for ((k = 0; k < pairs % parallel; k++)); do share[k]=$((share[k] + 2)); done
+if [ $((games % 2)) -eq 1 ]; then
+    # The odd game goes to the smallest share.
+    k_min=0
+    for ((k = 1; k < parallel; k++)); do [ "${share[k]}" -lt "${share[k_min]}" ] && k_min=$k; done
+    share[k_min]=$((share[k_min] + 1))
+fi
+
+echo "match: $games games of ${size}x${size}, komi $komi, time_settings \"$time_settings\", GNU Go level $level;" \
+     "$parallel referees in parallel, norvu with $threads threads each; output in $out"
+
+pids=()
+for ((k = 0; k < parallel; k++)); do
+    [ "${share[k]}" -gt 0 ] || continue
+    mkdir -p "$out/sgf$k"
+    wrapper="$out/norvu$k.sh"
+    printf '#!/bin/sh\nexec "%s" "$@" 2>>"%s"\n' "$norvu" "$out/norvu$k.log" > "$wrapper"
+    chmod +x "$wrapper"
+    "$referee" --norvu "$wrapper" --games "${share[k]}" --level "$level" --size "$size" --komi "$komi" \
+        --time "$time_settings" --threads "$threads" --sgf-dir "$out/sgf$k" \
+        > "$out/referee$k.txt" 2> "$out/referee$k.err" &
+    pids+=($!)
+done
+for p in "${pids[@]}"; do wait "$p"; done
+
+# Sum the per-game lines "game N: norvu (black|white) wins|loses|draws".
+cat "$out"/referee*.txt | awk -v out="$out" '
+    function wilson(w, n,    z, p, c, h) {
+        if (n == 0) return "no games"
+        z = 1.96; p = w / n
+        c = (p + z * z / (2 * n)) / (1 + z * z / n)
+        h = z * sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n)
+        return sprintf("%.1f of %d: %.1f%% (95%% interval %.1f%% to %.1f%%)", w, n, 100 * p, 100 * (c - h), 100 * (c + h))
+    }
+    /^game [0-9]+: norvu \((black|white)\) (wins|loses|draws)$/ {
+        colour = substr($4, 2, length($4) - 2)
+        v = $5 == "wins" ? 1 : $5 == "draws" ? 0.5 : 0
+        n[colour]++; w[colour] += v; total++; wins += v
+    }
+    /passed, [0-9]+ failed$/ { failed += $3 }
+    END {
+        print "norvu overall " wilson(wins, total)
+        print "  as black " wilson(w["black"], n["black"])
+        print "  as white " wilson(w["white"], n["white"])
+        print "failed games (not counted): " failed + 0
+    }'
