@@ -51,25 +51,27 @@ void Board::reset_board(int size) {
     next_stone[NO_STRING] = NO_STRING;
 }
 
+namespace {
+// Changes the liberties of every distinct id among the four by delta, once each, without a
+// branch per id (an id equal to an earlier one is changed by 0).
+inline void change_distinct(std::uint16_t* liberties, const int id[4], int delta) {
+    liberties[id[0]] = static_cast<std::uint16_t>(liberties[id[0]] + delta);
+    liberties[id[1]] = static_cast<std::uint16_t>(liberties[id[1]] + delta * (id[1] != id[0]));
+    liberties[id[2]] = static_cast<std::uint16_t>(liberties[id[2]] + delta * ((id[2] != id[0]) & (id[2] != id[1])));
+    liberties[id[3]] = static_cast<std::uint16_t>(
+        liberties[id[3]] + delta * ((id[3] != id[0]) & (id[3] != id[1]) & (id[3] != id[2])));
+}
+}  // namespace
+
 void Board::add_stone_to_neighbours(int vertex, int colour) {
     const std::uint16_t delta = static_cast<std::uint16_t>((1 << (4 * colour)) - 0x100);
-    int handled[4];
-    int handled_count = 0;
+    int id[4];
     for (int k = 0; k < 4; k++) {
         const int n = vertex + dirs[k];
         neighbour_counts[n] = static_cast<std::uint16_t>(neighbour_counts[n] + delta);
-        const int id = string_id[n];
-        bool seen = false;
-        for (int j = 0; j < handled_count; j++) {
-            if (handled[j] == id) {
-                seen = true;
-            }
-        }
-        if (!seen) {
-            liberties[id]--;
-            handled[handled_count++] = id;
-        }
+        id[k] = string_id[n];
     }
+    change_distinct(liberties, id, -1);
 }
 
 int Board::remove_string(int vertex) {
@@ -81,23 +83,13 @@ int Board::remove_string(int vertex) {
         squares[s] = EMPTY;
         string_id[s] = NO_STRING;
         stones_on_board[colour]--;
-        int handled[4];
-        int handled_count = 0;
+        int id[4];
         for (int k = 0; k < 4; k++) {
             const int n = s + dirs[k];
             neighbour_counts[n] = static_cast<std::uint16_t>(neighbour_counts[n] + delta);
-            const int id = string_id[n];
-            bool seen = false;
-            for (int j = 0; j < handled_count; j++) {
-                if (handled[j] == id) {
-                    seen = true;
-                }
-            }
-            if (!seen) {
-                liberties[id]++;
-                handled[handled_count++] = id;
-            }
+            id[k] = string_id[n];
         }
+        change_distinct(liberties, id, 1);
         empty_index[s] = static_cast<std::uint16_t>(empty_count);
         empty_points[empty_count++] = static_cast<std::uint16_t>(s);
         removed++;
@@ -108,26 +100,21 @@ int Board::remove_string(int vertex) {
 
 void Board::merge_strings(int absorber, int absorbed) {
     string_stones[absorber] = static_cast<std::uint16_t>(string_stones[absorber] + string_stones[absorbed]);
+    int gained = 0;
     int s = absorbed;
     do {
+        // Each empty neighbour that touches no stone of the absorber yet is a new liberty.
         for (int k = 0; k < 4; k++) {
             const int n = s + dirs[k];
-            if (squares[n] == EMPTY) {
-                bool touches = false;
-                for (int j = 0; j < 4; j++) {
-                    if (string_id[n + dirs[j]] == absorber) {
-                        touches = true;
-                        break;
-                    }
-                }
-                if (!touches) {
-                    liberties[absorber]++;
-                }
-            }
+            if (squares[n] != EMPTY) continue;
+            const bool touches = (string_id[n + dirs[0]] == absorber) | (string_id[n + dirs[1]] == absorber) |
+                                 (string_id[n + dirs[2]] == absorber) | (string_id[n + dirs[3]] == absorber);
+            gained += !touches;
         }
         string_id[s] = static_cast<std::uint16_t>(absorber);
         s = next_stone[s];
     } while (s != absorbed);
+    liberties[absorber] = static_cast<std::uint16_t>(liberties[absorber] + gained);
     const std::uint16_t t = next_stone[absorber];
     next_stone[absorber] = next_stone[absorbed];
     next_stone[absorbed] = t;
@@ -146,12 +133,22 @@ int Board::place_stone(int colour, int vertex) {
 
     add_stone_to_neighbours(vertex, colour);
 
-    int captured = 0;
-    int last_captured = -1;
+    // The neighbours with work to do, bit k for direction k: enemy strings left without a
+    // liberty and own stones.  No other neighbour can come to need work during the loop
+    // (removals only raise liberties, merges touch only own strings).
+    unsigned work = 0;
     for (int k = 0; k < 4; k++) {
         const int n = vertex + dirs[k];
         const int sq = squares[n];
+        work |= static_cast<unsigned>(((sq == enemy) & (liberties[string_id[n]] == 0)) | (sq == colour)) << k;
+    }
+    int captured = 0;
+    int last_captured = -1;
+    for (; work != 0; work &= work - 1) {
+        const int n = vertex + dirs[__builtin_ctz(work)];
+        const int sq = squares[n];
         if (sq == enemy) {
+            // Gone already when the same string touched an earlier neighbour.
             if (liberties[string_id[n]] == 0) {
                 captured += remove_string(n);
                 last_captured = n;
