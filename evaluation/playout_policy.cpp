@@ -38,22 +38,6 @@ inline int pick(const std::pair<int, int>* pairs, int count, std::uint32_t sum, 
     return pairs[count - 1].first;
 }
 
-// The 3x3 code of v; also leaves the contents and liberty counts of the four orthogonal
-// neighbours (in dirs order: -W, +1, +W, -1) for callers that weigh the point.  Empty and border
-// neighbours carry the NO_STRING id, whose liberty count is large, so they never set a flag.
-inline int pattern_code(const Board& b, int v, int square[4], int libs[4]) {
-    const int w = b.board_size + 2;
-    const int n[4] = {v - w, v + 1, v + w, v - 1};
-    for (int k = 0; k < 4; k++) {
-        square[k] = b.squares[n[k]];
-        libs[k] = b.liberties[b.string_id[n[k]]];
-    }
-    return (b.squares[v - w - 1] << 14) | (square[0] << 12) | (b.squares[v - w + 1] << 10) |
-           (square[3] << 8) | (square[1] << 6) | (b.squares[v + w - 1] << 4) | (square[2] << 2) |
-           b.squares[v + w + 1] | ((libs[0] == 1) << 19) | ((libs[3] == 1) << 18) |
-           ((libs[1] == 1) << 17) | ((libs[2] == 1) << 16);
-}
-
 // The multipliers of a stage-1 candidate depend on the least liberty count among its own and
 // among its opponent neighbours.  Each neighbour gives a class bit from its colour seen by the
 // mover (0 own, 1 opponent, 2 and 3 empty or border) and its liberties capped at 3: bit 0 or 1
@@ -96,26 +80,44 @@ constexpr LibertyFactors make_liberty_factors() {
 }
 constexpr LibertyFactors LIBERTY_FACTORS = make_liberty_factors();
 
-// The 3x3 code of v and, in classes, the OR of its four neighbours' class bits for colour.
+// What an orthogonal neighbour adds to a point's 3x3 code and classes, by its direction k (dirs
+// order: -W, +1, +W, -1) and by its colour s and its string's liberties capped at 3 (index
+// 4s + l): its colour and atari flag in bits 0-19, its class bits for Black to move in bits
+// 32-38 and for White to move in bits 40-46.  Empty and border neighbours carry the NO_STRING
+// id, whose liberty count is large, so they never set a flag.
+struct NeighbourTerms {
+    std::uint64_t of[4][16];
+};
+constexpr NeighbourTerms make_neighbour_terms() {
+    constexpr int COLOUR_SHIFT[4] = {12, 6, 2, 8};
+    constexpr int FLAG_SHIFT[4] = {19, 17, 16, 18};
+    NeighbourTerms t{};
+    for (int k = 0; k < 4; k++) {
+        for (int s = 0; s < 4; s++) {
+            for (int l = 0; l < 4; l++) {
+                t.of[k][4 * s + l] = static_cast<std::uint64_t>((s << COLOUR_SHIFT[k]) | ((l == 1) << FLAG_SHIFT[k])) |
+                                     static_cast<std::uint64_t>(NEIGHBOUR_CLASS[((s ^ BLACK) << 2) | l]) << 32 |
+                                     static_cast<std::uint64_t>(NEIGHBOUR_CLASS[((s ^ WHITE) << 2) | l]) << 40;
+            }
+        }
+    }
+    return t;
+}
+constexpr NeighbourTerms NEIGHBOUR_TERMS = make_neighbour_terms();
+
+// The 3x3 code of v, and in classes the OR of its four neighbours' class bits for colour.
 inline int pattern_code_and_classes(const Board& b, int v, int colour, unsigned& classes) {
     const int w = b.board_size + 2;
     const std::uint8_t* sq = b.squares;
-    int code = (sq[v - w - 1] << 14) | (sq[v - w + 1] << 10) | (sq[v + w - 1] << 4) | sq[v + w + 1];
-    // The four neighbours in dirs order (-W, +1, +W, -1), each with its colour's bit position
-    // and its atari flag's.
+    std::uint64_t terms = static_cast<std::uint64_t>((sq[v - w - 1] << 14) | (sq[v - w + 1] << 10) |
+                                                     (sq[v + w - 1] << 4) | sq[v + w + 1]);
     const int n[4] = {v - w, v + 1, v + w, v - 1};
-    constexpr int COLOUR_SHIFT[4] = {12, 6, 2, 8};
-    constexpr int FLAG_SHIFT[4] = {19, 17, 16, 18};
-    unsigned bits = 0;
     for (int k = 0; k < 4; k++) {
-        const int s = sq[n[k]];
         const int libs = b.liberties[b.string_id[n[k]]];
-        const int capped = libs < 3 ? libs : 3;
-        code |= (s << COLOUR_SHIFT[k]) | ((capped == 1) << FLAG_SHIFT[k]);
-        bits |= NEIGHBOUR_CLASS[((s ^ colour) << 2) | capped];
+        terms |= NEIGHBOUR_TERMS.of[k][(sq[n[k]] << 2) | (libs < 3 ? libs : 3)];
     }
-    classes = bits;
-    return code;
+    classes = static_cast<unsigned>(terms >> (32 + 8 * colour)) & 0x7f;
+    return static_cast<int>(terms & 0xfffff);
 }
 
 // Board::is_self_atari with its first test (two or more empty neighbours: no) done inline, since
@@ -127,8 +129,8 @@ inline bool self_atari(const Board& b, int colour, int v) {
 }  // namespace
 
 int Board::pattern3x3_code(int v) const {
-    int square[4], libs[4];
-    return pattern_code(*this, v, square, libs);
+    unsigned classes;
+    return pattern_code_and_classes(*this, v, BLACK, classes);
 }
 
 bool Position::is_playout_candidate(int colour, int v) const {
@@ -452,8 +454,12 @@ int Position::play_policy_move(int colour) {
         }
         // The board does not change between samples, so only the first can find nothing.
         if (v == 0) return play_move_fast(PASS);
-        std::uint32_t w = table[pattern3x3_code(v)];
-        if (self_atari(*this, colour, v)) w >>= 6;
+        unsigned classes;
+        std::uint32_t w = table[pattern_code_and_classes(*this, v, colour, classes)];
+        if ((neighbour_counts[v] & 0x600) == 0) {  // fewer than two empty neighbours
+            const int verdict = self_atari_by_classes(classes);
+            if (verdict == 1 || (verdict < 0 && is_self_atari(colour, v))) w >>= 6;
+        }
         if (w == 0) w = 1;
         sum += w;
         policy_weights[k] = {v, static_cast<int>(sum)};
