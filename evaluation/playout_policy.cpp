@@ -250,14 +250,21 @@ inline int self_atari_by_classes(unsigned classes) {
     return classes & OWN_TWO_LIBERTIES ? -1 : 1;
 }
 
-inline Weighing weigh_candidate(const Position& pos, int colour, int p, int last, int w) {
+// For one of the eight points around the last move.
+inline Weighing weigh_near_candidate(const Position& pos, int colour, int p) {
     unsigned classes = 0;
     const int code = pattern_code_and_classes(pos, p, colour, classes);
+    return {code, classes, LIBERTY_FACTORS.of[classes & MULTIPLIER_CLASSES]};
+}
+
+// For any candidate.
+inline Weighing weigh_candidate(const Position& pos, int colour, int p, int last, int w) {
+    Weighing m = weigh_near_candidate(pos, colour, p);
     // One of the eight points around the last move: an offset of 1, W - 1, W or W + 1.
     const int offset = std::abs(p - last);
     const unsigned near = (offset == 1) | (static_cast<unsigned>(offset - (w - 1)) <= 2u);
-    return {code, classes, LIBERTY_FACTORS.of[classes & MULTIPLIER_CLASSES] *
-                      (DISTANT_CANDIDATE_MULTIPLIER - near * (DISTANT_CANDIDATE_MULTIPLIER - 1))};
+    m.factor *= DISTANT_CANDIDATE_MULTIPLIER - near * (DISTANT_CANDIDATE_MULTIPLIER - 1);
+    return m;
 }
 
 // Appends (vertex, cumulative weight) pairs for the weights above 255, in order, without a
@@ -310,7 +317,7 @@ int urgent_pairs(Position& pos, int colour, const std::uint16_t* table) {
     for (; around != 0; around &= around - 1) {
         const int p = last + pos.all_dirs[__builtin_ctz(around)];
         if (p == ko) continue;
-        const Weighing m = weigh_candidate(pos, colour, p, last, w);
+        const Weighing m = weigh_near_candidate(pos, colour, p);
         const std::uint32_t wt = table[m.code] * m.factor;
         if ((pos.neighbour_counts[p] & 0x600) == 0) {  // fewer than two empty neighbours
             const int verdict = self_atari_by_classes(m.classes);

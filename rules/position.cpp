@@ -12,21 +12,28 @@ std::uint64_t Position::compute_ko_hash() const {
     return h;
 }
 
-std::uint64_t Position::compute_hash() {
-    std::uint64_t h = compute_ko_hash();
-    h ^= ZobristTables::prisoner_key(BLACK, prisoners[BLACK]);
-    h ^= ZobristTables::prisoner_key(WHITE, prisoners[WHITE]);
-    if (to_move == BLACK) {
+namespace {
+// The position hash from the stone-arrangement hash: the prisoner keys and the side key added.
+std::uint64_t hash_from_ko_hash(const Position& pos, std::uint64_t ko_hash) {
+    std::uint64_t h = ko_hash;
+    h ^= ZobristTables::prisoner_key(BLACK, pos.prisoners[BLACK]);
+    h ^= ZobristTables::prisoner_key(WHITE, pos.prisoners[WHITE]);
+    if (pos.to_move == BLACK) {
         h ^= ZobristTables::SIDE_KEY;
     }
-    hash = h;
     return h;
+}
+}  // namespace
+
+std::uint64_t Position::compute_hash() {
+    hash = hash_from_ko_hash(*this, compute_ko_hash());
+    return hash;
 }
 
 void Position::reset_board(int size) {
     Board::reset_board(size);
-    compute_hash();
     ko_hash = compute_ko_hash();
+    hash = hash_from_ko_hash(*this, ko_hash);
 }
 
 int Position::play_move_fast(int vertex) {
