@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "data/patterns3x3.h"
+#include "evaluation/symmetry.h"
 
 std::vector<float> tuning_parameters{1.0f};
 
@@ -35,20 +36,6 @@ int flag_bit(int dx, int dy) {
     return 16;  // (0, 1)
 }
 
-// The eight symmetries of the square as maps of offsets.
-void transform(int symmetry, int x, int y, int& tx, int& ty) {
-    switch (symmetry) {
-    case 0: tx = x; ty = y; break;
-    case 1: tx = -y; ty = x; break;
-    case 2: tx = -x; ty = -y; break;
-    case 3: tx = y; ty = -x; break;
-    case 4: tx = y; ty = x; break;
-    case 5: tx = -x; ty = y; break;
-    case 6: tx = -y; ty = -x; break;
-    default: tx = x; ty = -y; break;
-    }
-}
-
 // Per symmetry, the image of each byte of the point fields and of the flag nibble, so that an
 // image costs three loads: low byte (fields 4-7), high byte (fields 0-3), flags.
 struct ImageTables {
@@ -61,9 +48,8 @@ struct ImageTables {
         for (int s = 0; s < 8; s++) {
             int field_target[8];
             for (int k = 0; k < 8; k++) {
-                int tx, ty;
-                transform(s, POINT_DX[k], POINT_DY[k], tx, ty);
-                field_target[k] = point_field(tx, ty);
+                const Offset image = symmetry_offset(s, POINT_DX[k], POINT_DY[k]);
+                field_target[k] = point_field(image.x, image.y);
             }
             for (int b = 0; b < 256; b++) {
                 std::uint32_t lo = 0, hi = 0;
@@ -82,9 +68,8 @@ struct ImageTables {
                 std::uint32_t out = 0;
                 for (int j = 0; j < 4; j++) {
                     if (f & (8 >> j)) {
-                        int tx, ty;
-                        transform(s, flag_dx[j], flag_dy[j], tx, ty);
-                        out |= 1u << flag_bit(tx, ty);
+                        const Offset image = symmetry_offset(s, flag_dx[j], flag_dy[j]);
+                        out |= 1u << flag_bit(image.x, image.y);
                     }
                 }
                 flags[s][f] = out;

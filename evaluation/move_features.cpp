@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "evaluation/ownership.h"
+#include "evaluation/symmetry.h"
 
 namespace {
 
@@ -27,21 +28,10 @@ constexpr SymmetryShifts make_symmetry_shifts() {
         for (int p = 0; p < PATTERN_POINTS; p++) {
             const int x = POINT_DX[p];
             const int y = POINT_DY[p];
-            int tx = x;
-            int ty = y;
-            switch (s) {
-                case 0: tx = x; ty = y; break;
-                case 1: tx = -y; ty = x; break;
-                case 2: tx = -x; ty = -y; break;
-                case 3: tx = y; ty = -x; break;
-                case 4: tx = y; ty = x; break;
-                case 5: tx = -x; ty = y; break;
-                case 6: tx = -y; ty = -x; break;
-                default: tx = x; ty = -y; break;
-            }
+            const Offset image = symmetry_offset(s, x, y);
             int slot = 0;
             for (int q = 0; q < PATTERN_POINTS; q++) {
-                if (POINT_DX[q] == tx && POINT_DY[q] == ty) slot = q;
+                if (POINT_DX[q] == image.x && POINT_DY[q] == image.y) slot = q;
             }
             table.shift[s][p] = 22 - 2 * slot;
         }
