@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "evaluation/matcher.h"
 #include "rules/random.h"
@@ -228,11 +229,34 @@ int collect_replies(Position& pos, int colour) {
 }
 
 // Bit k set for the empty points among the eight around v (Board::all_dirs order).
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// Four consecutive squares from `first` in one load, the first in the low byte.
+inline std::uint32_t four_squares(const Position& pos, int first) {
+    std::uint32_t x;
+    std::memcpy(&x, pos.squares + first, sizeof x);
+    return x;
+}
+
+// Bit 0 of each byte set where the square is EMPTY (2: bit 1 set, bit 0 clear).
+inline std::uint32_t empty_bytes(std::uint32_t x) { return (x >> 1) & ~x & 0x01010101u; }
+
+inline unsigned empty_around(const Position& pos, int v) {
+    static_assert(EMPTY == 2 && BLACK == 0 && WHITE == 1 && OFF_BOARD == 3, "EMPTY alone has bit 1 set and bit 0 clear");
+    const int w = pos.board_size + 2;
+    // Each load stays inside the squares: v - W + 2 and v + 2 are at most v + W + 1.
+    const std::uint32_t top = empty_bytes(four_squares(pos, v - w - 1));         // v-W-1, v-W, v-W+1
+    const std::uint32_t middle = empty_bytes(four_squares(pos, v - 1)) & 0x10001u;  // v-1, v+1
+    const std::uint32_t bottom = empty_bytes(four_squares(pos, v + w - 2)) >> 8;  // v+W-1, v+W, v+W+1
+    return ((top | top >> 7 | top >> 14) & 7) | ((middle | middle >> 15) & 3) << 3 |
+           ((bottom | bottom >> 7 | bottom >> 14) & 7) << 5;
+}
+#else
 inline unsigned empty_around(const Position& pos, int v) {
     unsigned empty = 0;
     for (int k = 0; k < 8; k++) empty |= static_cast<unsigned>(pos.squares[v + pos.all_dirs[k]] == EMPTY) << k;
     return empty;
 }
+#endif
 
 // A stage-1 candidate's 3x3 code and its multipliers: liberties, and the factor for a point that
 // is not one of the eight around the last move.
