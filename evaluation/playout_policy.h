@@ -6,7 +6,9 @@
 // 64 and weights them by the same tables.  The pick is a weighted draw over cumulative weights.
 //
 // The two stage-1 steps are exposed below so that tests can check the candidate list and its
-// weights against a plain recomputation; playouts only call Position::play_policy_move.
+// weights against a plain recomputation; playouts only call Position::play_policy_move, whose
+// stage 1 gives the same pairs and the same draws with less work (it runs the self-atari test of
+// a point around the last move only when the point's weight is kept or no other candidate exists).
 
 #include <cstdint>
 
