@@ -5,6 +5,7 @@
 #
 #   bench/match.sh [--games N] [--parallel K] [--threads T] [--size S] [--komi K] [--level L]
 #                  [--time "MAIN BYO STONES"] [--out DIR] [--build DIR] [--norvu PATH]
+#   bench/match.sh --sum DIR...      (sums the games of earlier runs' output directories)
 #
 # Defaults: 40 games, 4 in parallel, 8 threads each, 9x9, komi 7, level 10, "0 2 1".
 # DIR (default a fresh /tmp directory) receives per process: the referee's output (refereeK.txt),
@@ -23,6 +24,7 @@ time_settings="0 2 1"
 out=""
 build="$(cd "$(dirname "$0")/.." && pwd)/build"
 norvu=""
+sum_dirs=()
 
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -36,9 +38,41 @@ while [ $# -gt 0 ]; do
         --out) out="$2"; shift 2 ;;
         --build) build="$2"; shift 2 ;;
         --norvu) norvu="$2"; shift 2 ;;
+        --sum) shift; sum_dirs=("$@"); break ;;
         *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
 done
+
+summarise() {
+    cat "$@" | awk '
+    function wilson(w, n,    z, p, c, h, lo, hi) {
+        if (n == 0) return "no games"
+        z = 1.96; p = w / n
+        c = (p + z * z / (2 * n)) / (1 + z * z / n)
+        h = z * sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n)
+        lo = c - h < 0 ? 0 : c - h; hi = c + h > 1 ? 1 : c + h  # rounding at 0% and 100%
+        return sprintf("%.1f of %d: %.1f%% (95%% interval %.1f%% to %.1f%%)", w, n, 100 * p, 100 * lo, 100 * hi)
+    }
+    /^game [0-9]+: norvu \((black|white)\) (wins|loses|draws)$/ {
+        colour = substr($4, 2, length($4) - 2)
+        v = $5 == "wins" ? 1 : $5 == "draws" ? 0.5 : 0
+        n[colour]++; w[colour] += v; total++; wins += v
+    }
+    /passed, [0-9]+ failed$/ { failed += $3 }
+    END {
+        print "norvu overall " wilson(wins, total)
+        print "  as black " wilson(w["black"], n["black"])
+        print "  as white " wilson(w["white"], n["white"])
+        print "failed games (not counted): " failed + 0
+    }'
+}
+
+if [ ${#sum_dirs[@]} -gt 0 ]; then
+    files=()
+    for d in "${sum_dirs[@]}"; do files+=("$d"/referee*.txt); done
+    summarise "${files[@]}"
+    exit 0
+fi
 
 [ -n "$norvu" ] || norvu="$build/norvu"
 referee="$build/tests/frontend_referee"
@@ -81,23 +115,4 @@ done
 for p in "${pids[@]}"; do wait "$p"; done
 
 # Sum the per-game lines "game N: norvu (black|white) wins|loses|draws".
-cat "$out"/referee*.txt | awk -v out="$out" '
-    function wilson(w, n,    z, p, c, h) {
-        if (n == 0) return "no games"
-        z = 1.96; p = w / n
-        c = (p + z * z / (2 * n)) / (1 + z * z / n)
-        h = z * sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n)
-        return sprintf("%.1f of %d: %.1f%% (95%% interval %.1f%% to %.1f%%)", w, n, 100 * p, 100 * (c - h), 100 * (c + h))
-    }
-    /^game [0-9]+: norvu \((black|white)\) (wins|loses|draws)$/ {
-        colour = substr($4, 2, length($4) - 2)
-        v = $5 == "wins" ? 1 : $5 == "draws" ? 0.5 : 0
-        n[colour]++; w[colour] += v; total++; wins += v
-    }
-    /passed, [0-9]+ failed$/ { failed += $3 }
-    END {
-        print "norvu overall " wilson(wins, total)
-        print "  as black " wilson(w["black"], n["black"])
-        print "  as white " wilson(w["white"], n["white"])
-        print "failed games (not counted): " failed + 0
-    }'
+summarise "$out"/referee*.txt
