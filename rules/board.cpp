@@ -146,9 +146,9 @@ int Board::place_stone(int colour, int vertex) {
     int last_captured = -1;
     for (; work != 0; work &= work - 1) {
         const int n = vertex + dirs[__builtin_ctz(work)];
+        // A string captured through an earlier neighbour is gone already: its points are empty.
         const int sq = squares[n];
         if (sq == enemy) {
-            // Gone already when the same string touched an earlier neighbour.
             if (liberties[string_id[n]] == 0) {
                 captured += remove_string(n);
                 last_captured = n;
