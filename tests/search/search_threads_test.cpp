@@ -91,7 +91,14 @@ TEST_F(SearchThreadsTest, ThreadedDecisionCapturesTheBigGroup) {
         . . . . . . . . .
         . . . . . . . . .
     )", WHITE);
-    game.set_time_control(200 + 50 * 16, 0, 0, 0);
+    // Half a second a move; sanitized builds simulate many times slower and get four seconds, so
+    // the capture gathers the visits its value earns over moves with higher priors.
+#ifdef NORVU_SANITIZED
+    const int per_move = 400;
+#else
+    const int per_move = 50;
+#endif
+    game.set_time_control(200 + per_move * 16, 0, 0, 0);
     Search search(game);
     EXPECT_EQ(game.move_to_text(search.think(BLACK)), "b5");
 }
