@@ -31,11 +31,9 @@ double process_cpu_seconds() {
 // when other programs share the machine.
 double busy_cores = 0.0;
 
-double simulations_per_second(int size, int threads, double seconds) {
-    Game game;
-    game.init(size);
-    Search search(game);
-    OwnershipStats::get()->reset();
+// Runs one_unit() in a loop on each of the threads for the given seconds; units per second.
+template <typename Unit>
+double units_per_second(int threads, double seconds, const Unit& one_unit) {
     std::atomic<bool> stop{false};
     std::vector<long> counts(threads, 0);
     std::vector<std::thread> pool;
@@ -45,8 +43,7 @@ double simulations_per_second(int size, int threads, double seconds) {
         pool.emplace_back([&, t]() {
             long n = 0;
             while (!stop.load(std::memory_order_relaxed)) {
-                SuperkoPosition pos = game;
-                search.simulate(pos, search.root);
+                one_unit();
                 n++;
             }
             counts[t] = n;
@@ -62,6 +59,17 @@ double simulations_per_second(int size, int threads, double seconds) {
     return total / elapsed;
 }
 
+double simulations_per_second(int size, int threads, double seconds) {
+    Game game;
+    game.init(size);
+    Search search(game);
+    OwnershipStats::get()->reset();
+    return units_per_second(threads, seconds, [&]() {
+        SuperkoPosition pos = game;
+        search.simulate(pos, search.root);
+    });
+}
+
 // The same threads running leaf playouts from the root position alone, without the tree: the
 // part of the simulation rate that the tree and its locks do not decide.
 double playouts_per_second(int size, int threads, double seconds) {
@@ -69,32 +77,12 @@ double playouts_per_second(int size, int threads, double seconds) {
     game.init(size);
     game.play_move(BLACK, game.xy_to_vertex(2, 2));  // off the opening table's empty board
     OwnershipStats::get()->reset();
-    std::atomic<bool> stop{false};
-    std::vector<long> counts(threads, 0);
-    std::vector<std::thread> pool;
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu_start = process_cpu_seconds();
-    for (int t = 0; t < threads; t++) {
-        pool.emplace_back([&, t]() {
-            long n = 0;
-            while (!stop.load(std::memory_order_relaxed)) {
-                Position pos = game;
-                PlayoutResult result;
-                result.clear();
-                run_playout(result, pos, true);
-                n++;
-            }
-            counts[t] = n;
-        });
-    }
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    stop = true;
-    for (auto& th : pool) th.join();
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    busy_cores = (process_cpu_seconds() - cpu_start) / elapsed;
-    long total = 0;
-    for (long n : counts) total += n;
-    return total / elapsed;
+    return units_per_second(threads, seconds, [&]() {
+        Position pos = game;
+        PlayoutResult result;
+        result.clear();
+        run_playout(result, pos, true);
+    });
 }
 
 }  // namespace
