@@ -46,8 +46,11 @@ TEST(PlayoutThreads, EightThreadsCountEveryPlayout) {
             std::vector<int> map;
             while (!done.load()) {
                 dilation_erosion_map_21(map, start);
+                // Wins first: a reader paused between the two loads then only sees more
+                // playouts, never more wins than playouts finished.
+                const int wins = stats.black_wins.load(std::memory_order_relaxed);
                 const int n = stats.playouts.load(std::memory_order_relaxed);
-                EXPECT_LE(stats.black_wins.load(std::memory_order_relaxed), n + THREADS);
+                EXPECT_LE(wins, n + THREADS);
             }
         });
         for (auto& t : threads) t.join();
