@@ -183,6 +183,11 @@ void write_weight_file(const FeatureWeights& weights, const std::vector<int>& go
 void gather_tune_teams(const std::string& path, std::vector<TuneTeam>& teams) {
     const std::vector<std::string> games = split_sgf_games(path);
     log_printf("Total games in file: %d\n", static_cast<int>(games.size()));
+    gather_tune_games(games, teams);
+}
+
+void gather_tune_games(const std::vector<std::string>& games, std::vector<TuneTeam>& teams,
+                       int first_number) {
     int allpos = 0;
     for (std::size_t g = 0; g < games.size(); g++) {
         auto root = std::make_unique<SgfNode>();
@@ -196,7 +201,8 @@ void gather_tune_teams(const std::string& path, std::vector<TuneTeam>& teams) {
             walk = root->board_size == (size ? std::atoi(size->c_str()) : 19);
         }
         if (walk) gather_game(*root, teams, allpos);
-        log_printf("Game %d, %3d moves, %d positions, %d allpos\n", static_cast<int>(g + 1),
+        log_printf("Game %d, %3d moves, %d positions, %d allpos\n",
+                   first_number + static_cast<int>(g),
                    root->mainline_move_count(), static_cast<int>(teams.size()), allpos);
     }
     log_printf("Gathering pass done.\n");
@@ -241,7 +247,8 @@ std::string tune_weight_file_text(const FeatureWeights& weights, const std::vect
 }
 
 void run_tune_passes(FeatureWeights& weights, const std::vector<TuneTeam>& teams,
-                     const std::vector<int>& good, int first_pass, int last_pass) {
+                     const std::vector<int>& good, int first_pass, int last_pass,
+                     bool fit_features) {
     const TeamLayout layout(teams, good);
     const int team_total = static_cast<int>(teams.size());
     const std::size_t candidates = layout.key_id.size();
@@ -314,7 +321,7 @@ void run_tune_passes(FeatureWeights& weights, const std::vector<TuneTeam>& teams
         // candidates has the bit adds nothing.
         const std::vector<float> kw = layout.key_weights(weights);
         const int count = static_cast<int>(weights.feature_weights.size());
-        for (int f = 0; f < NUM_FEATURES && f < count; f++) {
+        for (int f = 0; fit_features && f < NUM_FEATURES && f < count; f++) {
             const float w = weights.feature_weights[f];
             float df = 2.0f / (1.0f + w);
             int win = 1;

@@ -28,6 +28,10 @@ constexpr int TUNE_PLAYOUTS = 64;
 // thread's generator.  Throws SgfError "Error opening file" before gathering anything when the
 // file cannot be read; a broken game gives the teams gathered before the break.
 void gather_tune_teams(const std::string& path, std::vector<TuneTeam>& teams);
+// The same over game texts already split from a collection (as split_sgf_games gives them);
+// the log numbers the games from first_number.
+void gather_tune_games(const std::vector<std::string>& games, std::vector<TuneTeam>& teams,
+                       int first_number = 1);
 
 // The pattern keys counted at least min_count times among the candidates, most frequent first
 // (equal counts in ascending key order); logs their number and the number of distinct keys.
@@ -35,9 +39,12 @@ std::vector<int> select_good_patterns(const std::vector<TuneTeam>& teams,
                                       int min_count = TUNE_MIN_PATTERN_COUNT);
 
 // Runs passes first_pass .. last_pass on weights (which the caller has reset), writing the
-// weight file after each.  last_pass < first_pass means without end.
+// weight file after each.  last_pass < first_pass means without end.  Without fit_features
+// only the pattern step runs: the feature multipliers stay as the caller set them, and so do
+// the multipliers of keys outside good_patterns that the caller put in weights.
 void run_tune_passes(FeatureWeights& weights, const std::vector<TuneTeam>& teams,
-                     const std::vector<int>& good_patterns, int first_pass, int last_pass);
+                     const std::vector<int>& good_patterns, int first_pass, int last_pass,
+                     bool fit_features = true);
 
 // The weight file text: the 110 feature weights, an empty line, "key," per good pattern, an
 // empty line, "weight," per good pattern (1 for a key without weight), numbers in %g.

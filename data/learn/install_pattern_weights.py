@@ -9,6 +9,7 @@ appended otherwise.  The 110 feature lines are copied as they are (the build tak
 feature multipliers from data/feature_weights.txt, not from this file).
 
 Usage: data/learn/install_pattern_weights.py <r_fparamN.txt> [data/pattern_weights.txt]
+       data/learn/install_pattern_weights.py --print-fixed   (the fixed rows, to stdout)
 """
 import os
 import sys
@@ -25,6 +26,16 @@ FIXED_ROWS = [
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
+    if sys.argv[1] == "--print-fixed":
+        # The fixed rows alone in the weight-file layout (no feature lines), for learners that
+        # hold them while fitting the others.
+        print()
+        for key, _ in FIXED_ROWS:
+            print(f"{key},")
+        print()
+        for _, weight in FIXED_ROWS:
+            print(f"{weight},")
+        return
     source = sys.argv[1]
     target = sys.argv[2] if len(sys.argv) > 2 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "pattern_weights.txt")

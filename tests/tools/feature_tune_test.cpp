@@ -61,7 +61,7 @@ protected:
 // The passes written out plainly: every strength through FeatureWeights::score, every pattern
 // and every feature by its own loop over all teams.
 void reference_passes(FeatureWeights& w, const std::vector<TuneTeam>& teams,
-                      const std::vector<int>& good, int passes) {
+                      const std::vector<int>& good, int passes, bool fit_features = true) {
     for (int pass = 0; pass < passes; pass++) {
         std::vector<std::vector<float>> strength;
         for (const TuneTeam& t : teams) {
@@ -83,7 +83,7 @@ void reference_passes(FeatureWeights& w, const std::vector<TuneTeam>& teams,
             }
             w.pattern_weights[key] = wins / d;
         }
-        for (int f = 0; f < NUM_FEATURES; f++) {
+        for (int f = 0; fit_features && f < NUM_FEATURES; f++) {
             const float old = w.feature_weights[f];
             float d = 2.0f / (1.0f + old);
             int wins = 1;
@@ -151,6 +151,31 @@ TEST_F(TuneDir, PassesMatchPlainRecomputationAndFilesHaveTheLayout) {
         EXPECT_GT(std::stof(weight), 0.0f);
     }
     EXPECT_EQ(lines[NUM_FEATURES + 1 + good.size()], "");
+}
+
+TEST_F(TuneDir, PatternsAloneAgainstHeldFeatureAndPatternWeights) {
+    write_collection("games.sgf");
+    testing::internal::CaptureStderr();
+    std::vector<TuneTeam> teams;
+    gather_tune_teams("games.sgf", teams);
+    std::vector<int> good = select_good_patterns(teams, 150);
+    ASSERT_GE(good.size(), 3u);
+    // The last frequent key is held at its weight as a fixed row, outside the fitted list.
+    const int held = good.back();
+    good.pop_back();
+    FeatureWeights start;
+    for (int f = 0; f < NUM_FEATURES; f++) start.feature_weights.push_back(0.5f + 0.01f * f);
+    start.pattern_weights[held] = 7.0f;
+    FeatureWeights learned = start;
+    run_tune_passes(learned, teams, good, 1, 2, false);
+    testing::internal::GetCapturedStderr();
+
+    FeatureWeights plain = start;
+    reference_passes(plain, teams, good, 2, false);
+    EXPECT_EQ(learned.feature_weights, start.feature_weights);
+    EXPECT_EQ(learned.pattern_weights.at(held), 7.0f);
+    EXPECT_EQ(tune_weight_file_text(learned, good), tune_weight_file_text(plain, good));
+    EXPECT_EQ(read("r_fparam2.txt"), tune_weight_file_text(plain, good));
 }
 
 TEST_F(TuneDir, WholeToolForOnePassAndAnUnreadableCollection) {
