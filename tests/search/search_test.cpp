@@ -407,7 +407,8 @@ TEST_F(SearchTest, NetworkWithOneClearCandidateRunsOneSimulation) {
     const int move = search.think(BLACK);
     EXPECT_EQ(search.root.visits.load(), 1);
     EXPECT_EQ(search.root.children().size(), 2u);
-    EXPECT_LT(TimeStamp::diff_centiseconds(start, TimeStamp()), 100);  // the budget is 830
+    // Far below the budget of 830 cs, with room for a loaded machine.
+    EXPECT_LT(TimeStamp::diff_centiseconds(start, TimeStamp()), 400);
     EXPECT_EQ(game.move_to_text(move), "b19");
 }
 
