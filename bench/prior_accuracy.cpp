@@ -16,9 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +28,7 @@
 #include "records/sgf_collection.h"
 #include "records/sgf_node.h"
 #include "rules/random.h"
+#include "tools/feature_tune.h"
 
 namespace {
 
@@ -41,24 +40,10 @@ struct WeightSet {
 
 bool load_weights_file(const std::string& path, FeatureWeights& features_too,
                        FeatureWeights& patterns_only) {
-    std::ifstream in(path);
-    if (!in) return false;
     std::vector<float> features;
     std::vector<int> keys;
     std::vector<float> values;
-    int section = 0;
-    bool previous_empty = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty()) {
-            if (!previous_empty) section++;
-            previous_empty = true;
-            continue;
-        }
-        previous_empty = false;
-        if (section == 0) features.push_back(std::stof(line));
-        else if (section == 1) keys.push_back(std::stoi(line));
-        else values.push_back(std::stof(line));
-    }
+    if (!read_tune_weight_file(path, features, keys, values)) return false;
     if (features.size() != NUM_FEATURES || keys.size() != values.size()) return false;
     patterns_only.feature_weights = FeatureWeights::get()->feature_weights;
     features_too.feature_weights = features;

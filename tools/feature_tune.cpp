@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -244,6 +245,26 @@ std::string tune_weight_file_text(const FeatureWeights& weights, const std::vect
         text += buffer;
     }
     return text;
+}
+
+bool read_tune_weight_file(const std::string& path, std::vector<float>& feature_weights,
+                           std::vector<int>& keys, std::vector<float>& pattern_weights) {
+    std::ifstream in(path);
+    if (!in) return false;
+    int section = 0;
+    bool previous_empty = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) {
+            if (!previous_empty) section++;
+            previous_empty = true;
+            continue;
+        }
+        previous_empty = false;
+        if (section == 0) feature_weights.push_back(std::strtof(line.c_str(), nullptr));
+        else if (section == 1) keys.push_back(static_cast<int>(std::strtol(line.c_str(), nullptr, 10)));
+        else pattern_weights.push_back(std::strtof(line.c_str(), nullptr));
+    }
+    return keys.size() == pattern_weights.size();
 }
 
 void run_tune_passes(FeatureWeights& weights, const std::vector<TuneTeam>& teams,

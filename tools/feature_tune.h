@@ -51,6 +51,12 @@ void run_tune_passes(FeatureWeights& weights, const std::vector<TuneTeam>& teams
 std::string tune_weight_file_text(const FeatureWeights& weights,
                                   const std::vector<int>& good_patterns);
 
+// Reads a weight file of that layout: the feature weights, the keys and the pattern weights,
+// three sections parted by empty lines (a file may leave the first one empty).  False when the
+// file cannot be read or its key and weight counts differ.
+bool read_tune_weight_file(const std::string& path, std::vector<float>& feature_weights,
+                           std::vector<int>& keys, std::vector<float>& pattern_weights);
+
 // Gathering, selection, reset of weights, then passes 1 .. passes (without end for passes <= 0).
 // Throws SgfError when the collection cannot be opened.
 void tune_feature_weights(FeatureWeights& weights, const std::string& path, int passes);

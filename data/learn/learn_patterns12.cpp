@@ -25,10 +25,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -102,30 +100,6 @@ bool read_teams(const std::string& path, std::vector<TuneTeam>& teams) {
     return true;
 }
 
-// The pattern rows (key, weight) of a weight file in the r_fparam layout: three sections
-// (feature weights, keys, weights) parted by empty lines.
-bool read_pattern_rows(const std::string& path, std::map<int, float>& rows) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::vector<int> keys;
-    std::vector<float> values;
-    int section = 0;
-    bool previous_empty = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty()) {
-            if (!previous_empty) section++;
-            previous_empty = true;
-            continue;
-        }
-        previous_empty = false;
-        if (section == 1) keys.push_back(std::atoi(line.c_str()));
-        else if (section == 2) values.push_back(std::strtof(line.c_str(), nullptr));
-    }
-    if (keys.size() != values.size()) return false;
-    for (std::size_t i = 0; i < keys.size(); i++) rows[keys[i]] = values[i];
-    return true;
-}
-
 int gather(int argc, char** argv) {
     if (argc != 7) return 2;
     const std::vector<std::string> games = split_sgf_games(argv[2]);
@@ -157,7 +131,12 @@ int fit(int argc, char** argv) {
     if (argc < 5) return 2;
     const int passes = std::atoi(argv[2]);
     std::map<int, float> fixed;
-    if (!read_pattern_rows(argv[3], fixed)) {
+    std::vector<float> unused;
+    std::vector<int> keys;
+    std::vector<float> values;
+    const bool read = read_tune_weight_file(argv[3], unused, keys, values);
+    for (std::size_t i = 0; read && i < keys.size(); i++) fixed[keys[i]] = values[i];
+    if (!read) {
         std::fprintf(stderr, "cannot read the fixed rows of %s\n", argv[3]);
         return 1;
     }

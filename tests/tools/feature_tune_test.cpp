@@ -151,6 +151,15 @@ TEST_F(TuneDir, PassesMatchPlainRecomputationAndFilesHaveTheLayout) {
         EXPECT_GT(std::stof(weight), 0.0f);
     }
     EXPECT_EQ(lines[NUM_FEATURES + 1 + good.size()], "");
+
+    // The reader gives the file's three sections back.
+    std::vector<float> features, weights;
+    std::vector<int> keys;
+    ASSERT_TRUE(read_tune_weight_file("r_fparam2.txt", features, keys, weights));
+    EXPECT_EQ(features.size(), static_cast<std::size_t>(NUM_FEATURES));
+    EXPECT_EQ(keys, good);
+    EXPECT_EQ(weights.size(), good.size());
+    EXPECT_FALSE(read_tune_weight_file("missing.txt", features, keys, weights));
 }
 
 TEST_F(TuneDir, PatternsAloneAgainstHeldFeatureAndPatternWeights) {
