@@ -7,6 +7,7 @@
 //   referee --norvu PATH [--gnugo PATH] [--games N] [--level L] [--size S] [--komi K]
 //           [--time "MAIN BYO STONES"] [--threads T] [--max-moves M] [--sgf-dir DIR] [--quiet]
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,8 +69,14 @@ std::string lower(std::string s) {
     return s;
 }
 
-// Empty points reached by both colours once the listed stones are taken off the board.
-int neutral_points(const Game& game, const std::set<std::string>& dead) {
+// The final board with the listed stones taken off: its area score (black minus white, komi
+// subtracted) and the empty points both colours reach, which area scoring gives to neither.
+struct AreaCount {
+    float score = 0;
+    int neutral = 0;
+};
+
+AreaCount area_without(const Game& game, const std::set<std::string>& dead) {
     Board board = game;
     const int size = board.get_board_size();
     for (int x = 0; x < size; x++) {
@@ -81,11 +88,12 @@ int neutral_points(const Game& game, const std::set<std::string>& dead) {
         }
     }
     const std::vector<bool> black = board.reach_map(BLACK), white = board.reach_map(WHITE);
-    int count = 0;
+    AreaCount count;
+    count.score = board.area_score(game.komi);
     for (int x = 0; x < size; x++) {
         for (int y = 0; y < size; y++) {
             const int v = board.xy_to_vertex(x, y);
-            count += board.get_square(v) == EMPTY && black[v] && white[v];
+            count.neutral += board.get_square(v) == EMPTY && black[v] && white[v];
         }
     }
     return count;
@@ -250,16 +258,23 @@ Result play_game(const Options& o, Engine& norvu, Engine& gnugo, int norvu_colou
             r.ok = false;
             return r;
         }
-        // The margin: each stone whose status the engines judge differently moves the score by
-        // its own point and at most one more, and each empty point that both colours reach
-        // once norvu's dead stones are gone counts for neither side by area but may be
-        // counted as territory by GNU Go.
+        // The margin: the engines may judge a stone's status differently, and a stone judged
+        // alive inside the other's area can make a whole region neutral, so the margin is what
+        // the two dead lists change on the board itself: the area scores of the board without
+        // each list of norvu's and without GNU Go's, plus the empty points that both colours
+        // reach (neither's by area, but GNU Go may count some of them), plus one.
         const std::set<std::string> b = words(lower(gd));
         int differing = 0;
         for (const std::string& s : a) differing += !b.count(s);
         for (const std::string& s : b) differing += !a.count(s);
-        const int neutral = neutral_points(board, a);
-        const double margin = 2.0 * differing + neutral + 1.0;
+        const AreaCount by_gnugo = area_without(board, b);
+        double spread = 0;
+        for (int k = 0; k < 3; k++) {
+            const AreaCount by_norvu = area_without(board, words(lower(nd[k])));
+            spread = std::max(spread, std::fabs(double(by_norvu.score) - by_gnugo.score));
+        }
+        const int neutral = area_without(board, a).neutral;
+        const double margin = spread + neutral + 1.0;
         r.winner = r.gnugo_score > 0 ? BLACK : r.gnugo_score < 0 ? WHITE : -1;  // -1: a draw
         const std::string scores = ns[0] + " " + ns[1] + " " + ns[2];
         if (!o.quiet) {
