@@ -132,6 +132,7 @@ private:
 struct Result {
     bool ok = true;
     bool finished = false;  // by two passes
+    bool no_result = false; // ended by a GNU Go move that repeats an earlier position
     int winner = -1;        // BLACK or WHITE
     int moves = 0;
     double norvu_score = 0, gnugo_score = 0;
@@ -194,7 +195,20 @@ Result play_game(const Options& o, Engine& norvu, Engine& gnugo, int norvu_colou
                     for (int m : board.legal_moves(colour)) legal = legal || m == v;
                     if (legal) {
                         board.play_move(colour, v);
-                        if (norvu_moves && board.repeats_earlier_arrangement()) legal = false;
+                        if (board.repeats_earlier_arrangement()) {
+                            if (norvu_moves) {
+                                legal = false;
+                            } else {
+                                // GNU Go forbids only the simple ko; norvu rightly refuses
+                                // any repetition, so such a game has no result.
+                                if (!o.quiet) {
+                                    std::printf("game %d: gnugo's %s at move %d repeats an earlier position: "
+                                                "no result\n", number, move.c_str(), r.moves);
+                                }
+                                r.no_result = true;
+                                return r;
+                            }
+                        }
                         char sgf_move[8];
                         std::snprintf(sgf_move, sizeof sgf_move, "[%c%c]", 'a' + x, 'a' + (o.size - 1 - y));
                         sgf += std::string(";") + (colour == BLACK ? "B" : "W") + sgf_move;
@@ -330,6 +344,7 @@ int main(int argc, char** argv) {
                 failures++;
                 continue;
             }
+            if (r.no_result) continue;
             played++;
             norvu_wins += r.winner == norvu_colour ? 1.0 : r.winner < 0 ? 0.5 : 0.0;
             draws += r.winner < 0;
