@@ -185,6 +185,9 @@ Result play_game(const Options& o, Engine& norvu, Engine& gnugo, int norvu_colou
         } else {
             // The referee's own check: an empty point on the board, not the ko point, not
             // suicide, and (for norvu, which keeps positional superko) no repeated arrangement.
+            // The ko point binds only the move right after the capture: norvu's rules keep it
+            // through a pass and for both colours, but the Go rules do not, and GNU Go may
+            // then take it.
             const Game before = board;
             bool legal = false;
             if (move.size() >= 2 && move[0] >= 'a' && move[0] <= 'z') {
@@ -193,6 +196,10 @@ Result play_game(const Options& o, Engine& norvu, Engine& gnugo, int norvu_colou
                 if (move[0] != 'i' && x >= 0 && x < o.size && y >= 0 && y < o.size) {
                     const int v = board.xy_to_vertex(x, y);
                     for (int m : board.legal_moves(colour)) legal = legal || m == v;
+                    if (!legal && v == board.get_ko_point() && board.passes > 0) {
+                        legal = board.get_square(v) == EMPTY &&
+                                (board.empty_neighbour_count(v) > 0 || !board.is_suicide(v, colour));
+                    }
                     if (legal) {
                         board.play_move(colour, v);
                         if (board.repeats_earlier_arrangement()) {
