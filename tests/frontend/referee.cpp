@@ -283,7 +283,8 @@ Result play_game(const Options& o, Engine& norvu, Engine& gnugo, int norvu_colou
         // alive inside the other's area can make a whole region neutral, so the margin is what
         // the two dead lists change on the board itself: the area scores of the board without
         // each list of norvu's and without GNU Go's, plus the empty points that both colours
-        // reach (neither's by area, but GNU Go may count some of them), plus one.
+        // reach without either list (neither's by area, but GNU Go's territory judgement may
+        // give them to one side), plus one.
         const std::set<std::string> b = words(lower(gd));
         int differing = 0;
         for (const std::string& s : a) differing += !b.count(s);
@@ -294,7 +295,7 @@ Result play_game(const Options& o, Engine& norvu, Engine& gnugo, int norvu_colou
             const AreaCount by_norvu = area_without(board, words(lower(nd[k])));
             spread = std::max(spread, std::fabs(double(by_norvu.score) - by_gnugo.score));
         }
-        const int neutral = area_without(board, a).neutral;
+        const int neutral = std::max(area_without(board, a).neutral, by_gnugo.neutral);
         const double margin = spread + neutral + 1.0;
         r.winner = r.gnugo_score > 0 ? BLACK : r.gnugo_score < 0 ? WHITE : -1;  // -1: a draw
         const std::string scores = ns[0] + " " + ns[1] + " " + ns[2];
