@@ -134,12 +134,11 @@ int fit(int argc, char** argv) {
     std::vector<float> unused;
     std::vector<int> keys;
     std::vector<float> values;
-    const bool read = read_tune_weight_file(argv[3], unused, keys, values);
-    for (std::size_t i = 0; read && i < keys.size(); i++) fixed[keys[i]] = values[i];
-    if (!read) {
+    if (!read_tune_weight_file(argv[3], unused, keys, values)) {
         std::fprintf(stderr, "cannot read the fixed rows of %s\n", argv[3]);
         return 1;
     }
+    for (std::size_t i = 0; i < keys.size(); i++) fixed[keys[i]] = values[i];
     std::vector<TuneTeam> teams;
     for (int i = 4; i < argc; i++) {
         if (!read_teams(argv[i], teams)) {
@@ -156,22 +155,26 @@ int fit(int argc, char** argv) {
     FeatureWeights weights;
     weights.feature_weights = FeatureWeights::get()->feature_weights;
     weights.pattern_weights = fixed;
+    // One run of all passes, so the team layout is built once; the change of each pass is
+    // then read from the weight files it wrote (pass 1 against the start, 1 for every key).
+    run_tune_passes(weights, teams, good, 1, passes, false);
+    std::vector<float> before(good.size(), 1.0f);
     for (int pass = 1; pass <= passes; pass++) {
-        std::vector<float> before;
-        for (int key : good) {
-            const auto found = weights.pattern_weights.find(key);
-            before.push_back(found == weights.pattern_weights.end() ? 1.0f : found->second);
+        std::vector<float> features, after;
+        std::vector<int> file_keys;
+        const std::string name = "r_fparam" + std::to_string(pass) + ".txt";
+        if (!read_tune_weight_file(name, features, file_keys, after) || after.size() != good.size()) {
+            std::fprintf(stderr, "cannot read %s\n", name.c_str());
+            return 1;
         }
-        run_tune_passes(weights, teams, good, pass, pass, false);
         std::vector<double> change;
-        for (std::size_t i = 0; i < good.size(); i++) {
-            change.push_back(std::fabs(weights.pattern_weights[good[i]] / before[i] - 1.0));
-        }
+        for (std::size_t i = 0; i < good.size(); i++) change.push_back(std::fabs(after[i] / before[i] - 1.0));
         std::sort(change.begin(), change.end());
         if (!change.empty()) {
             std::fprintf(stderr, "pass %d: pattern weights changed by at most %.3f%%, median %.3f%%\n",
                          pass, 100.0 * change.back(), 100.0 * change[change.size() / 2]);
         }
+        before = after;
     }
     return 0;
 }
