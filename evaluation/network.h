@@ -106,8 +106,8 @@ int symmetry_transform_index(int index, int symmetry);
 int symmetry_untransform_index(int index, int symmetry);
 
 // ---------------------------------------------------------------------------------------------
-// The processor forward pass (evaluation/*_blas.cpp, library norvu_blas only), exposed for its
-// tests and benchmarks.
+// The processor forward pass (evaluation/*_blas.cpp, only in the object library
+// norvu_forward_blas), exposed for its tests and benchmarks.
 
 namespace blas_network {
 

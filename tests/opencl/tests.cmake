@@ -10,9 +10,10 @@ list(FILTER opencl_plain_tests EXCLUDE REGEX "_threads_test\\.cpp$")
 set(opencl_thread_tests ${opencl_all_tests})
 list(FILTER opencl_thread_tests INCLUDE REGEX "_threads_test\\.cpp$")
 
-# norvu_blas before norvu_evaluation: the tests use the processor pass as their reference, so
-# NeuralNet::forward is the processor's here; the device pass is driven through OpenCLBackend.
-set(opencl_test_libs norvu_opencl norvu_blas norvu_evaluation norvu_rules GTest::gtest_main)
+# The processor's engine with the device backend beside it: the tests use the processor pass as
+# their reference (NeuralNet::forward is the processor's here) and drive the device pass through
+# OpenCLBackend.
+set(opencl_test_libs norvu_engine_blas norvu_opencl GTest::gtest_main)
 foreach(kind plain thread)
   if(kind STREQUAL "plain")
     set(name test_opencl)
