@@ -5,9 +5,16 @@
 #
 #   bench/match.sh [--games N] [--parallel K] [--threads T] [--size S] [--komi K] [--level L]
 #                  [--time "MAIN BYO STONES"] [--out DIR] [--build DIR] [--norvu PATH]
+#                  [--handicap H] [--opponent PATH] [--opponent-threads T]
 #   bench/match.sh --sum DIR...      (sums the games of earlier runs' output directories)
 #
 # Defaults: 40 games, 4 in parallel, 8 threads each, 9x9, komi 7, level 10, "0 2 1".
+# --handicap H: GNU Go (or the opponent) takes Black with H fixed handicap stones in every game
+# and norvu plays White; the komi is still --komi (both engines add a point per handicap stone
+# to White under area scoring).
+# --opponent PATH: a second norvu binary (with --opponent-threads threads, default --threads)
+# plays in place of GNU Go, which then only scores the finished games; the score printed is
+# that of --norvu (the build under test).
 # DIR (default a fresh /tmp directory) receives per process: the referee's output (refereeK.txt),
 # norvu's log stream (norvuK.log: search statistics of every move) and the game records
 # (sgfK/gameN.sgf).  Games a referee could not finish (illegal move, score disagreement, crash)
@@ -24,6 +31,9 @@ time_settings="0 2 1"
 out=""
 build="$(cd "$(dirname "$0")/.." && pwd)/build"
 norvu=""
+handicap=0
+opponent=""
+opponent_threads=""
 sum_dirs=()
 
 while [ $# -gt 0 ]; do
@@ -38,6 +48,9 @@ while [ $# -gt 0 ]; do
         --out) out="$2"; shift 2 ;;
         --build) build="$2"; shift 2 ;;
         --norvu) norvu="$2"; shift 2 ;;
+        --handicap) handicap="$2"; shift 2 ;;
+        --opponent) opponent="$2"; shift 2 ;;
+        --opponent-threads) opponent_threads="$2"; shift 2 ;;
         --sum) shift; sum_dirs=("$@"); break ;;
         *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
@@ -76,7 +89,8 @@ fi
 
 [ -n "$norvu" ] || norvu="$build/norvu"
 referee="$build/tests/frontend_referee"
-for f in "$norvu" "$referee"; do
+[ -n "$opponent_threads" ] || opponent_threads="$threads"
+for f in "$norvu" "$referee" ${opponent:+"$opponent"}; do
     [ -x "$f" ] || { echo "missing $f" >&2; exit 2; }
 done
 [ "$parallel" -ge 1 ] && [ "$games" -ge 1 ] || { echo "games and parallel must be at least 1" >&2; exit 2; }
@@ -97,7 +111,10 @@ if [ $((games % 2)) -eq 1 ]; then
     share[k_min]=$((share[k_min] + 1))
 fi
 
-echo "match: $games games of ${size}x${size}, komi $komi, time_settings \"$time_settings\", GNU Go level $level;" \
+against="GNU Go level $level"
+[ -z "$opponent" ] || against="$opponent with $opponent_threads threads (scored by GNU Go level $level)"
+[ "$handicap" -eq 0 ] || against="$against taking $handicap stones, norvu White"
+echo "match: $games games of ${size}x${size}, komi $komi, time_settings \"$time_settings\", against $against;" \
      "$parallel referees in parallel, norvu with $threads threads each; output in $out"
 
 pids=()
@@ -107,8 +124,16 @@ for ((k = 0; k < parallel; k++)); do
     wrapper="$out/norvu$k.sh"
     printf '#!/bin/sh\nexec "%s" "$@" 2>>"%s"\n' "$norvu" "$out/norvu$k.log" > "$wrapper"
     chmod +x "$wrapper"
+    opponent_args=()
+    if [ -n "$opponent" ]; then
+        owrapper="$out/opponent$k.sh"
+        printf '#!/bin/sh\nexec "%s" "$@" 2>>"%s"\n' "$opponent" "$out/opponent$k.log" > "$owrapper"
+        chmod +x "$owrapper"
+        opponent_args=(--opponent "$owrapper" --opponent-threads "$opponent_threads")
+    fi
     "$referee" --norvu "$wrapper" --games "${share[k]}" --level "$level" --size "$size" --komi "$komi" \
-        --time "$time_settings" --threads "$threads" --sgf-dir "$out/sgf$k" \
+        --time "$time_settings" --threads "$threads" --sgf-dir "$out/sgf$k" --handicap "$handicap" \
+        "${opponent_args[@]}" \
         > "$out/referee$k.txt" 2> "$out/referee$k.err" &
     pids+=($!)
 done

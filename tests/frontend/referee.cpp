@@ -6,12 +6,21 @@
 //
 //   referee --norvu PATH [--gnugo PATH] [--games N] [--level L] [--size S] [--komi K]
 //           [--time "MAIN BYO STONES"] [--threads T] [--max-moves M] [--sgf-dir DIR] [--quiet]
+//           [--handicap H] [--opponent PATH [--opponent-threads T]]
+//
+// --handicap H: the opponent takes Black with H fixed handicap stones ("fixed_handicap" to
+// every engine, whose stone lists must agree) and norvu plays White in every game; without it
+// the colours alternate, norvu Black in the odd-numbered games.
+// --opponent PATH: a second norvu binary (its own threads, default --threads) plays in place
+// of GNU Go, which then only follows the moves and scores the finished games; both norvus'
+// final scores are checked against GNU Go's, and both are held to positional superko.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -34,6 +43,9 @@ struct Options {
     int max_moves = 400;
     std::string sgf_dir;
     bool quiet = false;
+    int handicap = 0;
+    std::string opponent;  // a second norvu binary in place of GNU Go as the player
+    int opponent_threads = 0;  // 0: the same as threads
 };
 
 // The text of a successful reply, or the reply itself with a leading "?" on failure.
@@ -99,13 +111,34 @@ AreaCount area_without(const Game& game, const std::set<std::string>& dead) {
     return count;
 }
 
+// A point's text ("q16", either case) as board coordinates; false for pass, resign and
+// anything that is not a point of the board.
+bool parse_point(const std::string& text, int size, int* x, int* y) {
+    const std::string t = lower(text);
+    if (t.size() < 2 || t[0] < 'a' || t[0] > 'z' || t[0] == 'i') return false;
+    for (std::size_t k = 1; k < t.size(); k++) if (t[k] < '0' || t[k] > '9') return false;
+    *x = t[0] < 'i' ? t[0] - 'a' : t[0] - 'a' - 1;
+    *y = std::atoi(t.c_str() + 1) - 1;
+    return *x >= 0 && *x < size && *y >= 0 && *y < size;
+}
+
 class Engine {
 public:
-    Engine(const std::string& name, const std::vector<std::string>& argv) : name_(name), process_(argv) {}
+    // is_norvu: the engine keeps positional superko, so a move of it that repeats an earlier
+    // arrangement is a fault; GNU Go forbids only the simple ko.  restartable: the engine may
+    // crash now and then (GNU Go 3.8 does, in some long 19x19 games) and is then started afresh
+    // with another random seed, given the game so far and asked the command again; norvu is
+    // not, as its crash is a fault to report.
+    Engine(const std::string& name, const std::vector<std::string>& argv, bool is_norvu, bool restartable = false)
+        : name_(name), argv_(argv), is_norvu_(is_norvu), restartable_(restartable),
+          process_(std::make_unique<EngineProcess>(argv)) {}
+
+    const std::string& name() const { return name_; }
+    bool is_norvu() const { return is_norvu_; }
 
     // A command that must succeed; its text.
     bool ask(const std::string& command, std::string* text, double seconds = 120) {
-        const std::string reply = process_.command(command, seconds);
+        const std::string reply = raw(command, seconds);
         *text = reply_text(reply);
         if (!text->empty() && (*text)[0] == '?') {
             std::fprintf(stderr, "%s: \"%s\" failed: [%s]\n", name_.c_str(), command.c_str(), reply.c_str());
@@ -120,13 +153,74 @@ public:
     }
 
     // The raw reply (for moves the other engine might refuse).
-    std::string raw(const std::string& command) { return process_.command(command, 120); }
+    std::string raw(const std::string& command, double seconds = 120) {
+        std::string reply = process_->command(command, seconds);
+        for (int retry = 0; retry < 2 && restartable_ && reply.empty() && has_ended(); retry++) {
+            if (!restart(command)) break;
+            reply = process_->command(command, seconds);
+        }
+        remember(command, reply);
+        return reply;
+    }
 
-    EngineProcess& process() { return process_; }
+    EngineProcess& process() { return *process_; }
 
 private:
+    // The commands that set up the current game and its moves, so that a restarted engine
+    // can be brought to the same position; an engine's own moves go in as "play".
+    void remember(const std::string& command, const std::string& reply) {
+        const std::string text = reply_text(reply);
+        if (!text.empty() && text[0] == '?') return;
+        if (command.rfind("boardsize ", 0) == 0) {
+            game_.clear();
+            game_.push_back(command);
+        } else if (command == "clear_board") {
+            game_.resize(std::min<std::size_t>(game_.size(), 1));
+            game_.push_back(command);
+        } else if (command.rfind("komi ", 0) == 0 || command.rfind("fixed_handicap ", 0) == 0 ||
+                   command.rfind("play ", 0) == 0) {
+            game_.push_back(command);
+        } else if (command.rfind("genmove ", 0) == 0 && lower(text) != "resign") {
+            game_.push_back("play " + command.substr(8) + " " + text);
+        }
+    }
+
+    // After an empty reply: whether the process ends within a moment (its output closes just
+    // before it can be waited for).
+    bool has_ended() {
+        for (int k = 0; k < 200; k++) {
+            if (!process_->running()) return true;
+            usleep(10000);
+        }
+        return false;
+    }
+
+    bool restart(const std::string& command) {
+        const int status = process_->exit_status_;
+        seed_++;
+        std::vector<std::string> argv = argv_;
+        argv.push_back("--seed");
+        argv.push_back(std::to_string(seed_));
+        std::fprintf(stderr, "%s ended (status %d) at \"%s\"; restarted with seed %d and the game's %zu commands\n",
+                     name_.c_str(), status, command.c_str(), seed_, game_.size());
+        process_ = std::make_unique<EngineProcess>(argv);
+        for (const std::string& c : game_) {
+            const std::string text = reply_text(process_->command(c, 120));
+            if (!text.empty() && text[0] == '?') {
+                std::fprintf(stderr, "%s: the restarted engine refused \"%s\"\n", name_.c_str(), c.c_str());
+                return false;
+            }
+        }
+        return true;
+    }
+
     std::string name_;
-    EngineProcess process_;
+    std::vector<std::string> argv_;
+    bool is_norvu_;
+    bool restartable_;
+    int seed_ = 0;
+    std::unique_ptr<EngineProcess> process_;
+    std::vector<std::string> game_;
 };
 
 struct Result {
@@ -138,33 +232,136 @@ struct Result {
     double norvu_score = 0, gnugo_score = 0;
 };
 
-// One game; norvu plays norvu_colour.
-Result play_game(const Options& o, Engine& norvu, Engine& gnugo, int norvu_colour, int number) {
+// A norvu engine's final score held against GNU Go's.  norvu's dead stones are a Monte-Carlo
+// estimate made afresh by every call, so a group near the threshold can flip between calls: it
+// is asked three times, the closest of its scores counts and every stone it called dead at
+// least once is in its list.
+struct ScoreCheck {
+    bool readable = true;
+    std::string scores;   // the three replies
+    double closest = 0;   // the one nearest GNU Go's
+    double gap = 1e9;
+    double margin = 0;
+    int differing = 0;    // dead stones in one list only
+    int neutral = 0;
+};
+
+ScoreCheck check_score(Engine& engine, const Game& board, double gnugo_score, const std::set<std::string>& gnugo_dead) {
+    ScoreCheck c;
+    std::string ns[3], nd[3];
+    std::set<std::string> a;
+    for (int k = 0; k < 3 && c.readable; k++) {
+        double score = 0;
+        c.readable = engine.ask("final_score", &ns[k]) && engine.ask("final_status_list dead", &nd[k]) &&
+                     parse_score(ns[k], &score);
+        for (const std::string& w : words(lower(nd[k]))) a.insert(w);
+        if (std::fabs(score - gnugo_score) < c.gap) {
+            c.gap = std::fabs(score - gnugo_score);
+            c.closest = score;
+        }
+    }
+    if (!c.readable) return c;
+    c.scores = ns[0] + " " + ns[1] + " " + ns[2];
+    // The margin: the engines may judge a stone's status differently, and a stone judged
+    // alive inside the other's area can make a whole region neutral, so the margin is what
+    // the two dead lists change on the board itself: the area scores of the board without
+    // each list of norvu's and without GNU Go's, plus the empty points that both colours
+    // reach without either list (neither's by area, but GNU Go's territory judgement may
+    // give them to one side), plus one.
+    const std::set<std::string>& b = gnugo_dead;
+    for (const std::string& s : a) c.differing += !b.count(s);
+    for (const std::string& s : b) c.differing += !a.count(s);
+    const AreaCount by_gnugo = area_without(board, b);
+    double spread = 0;
+    for (int k = 0; k < 3; k++) {
+        const AreaCount by_norvu = area_without(board, words(lower(nd[k])));
+        spread = std::max(spread, std::fabs(double(by_norvu.score) - by_gnugo.score));
+    }
+    c.neutral = std::max(area_without(board, a).neutral, by_gnugo.neutral);
+    c.margin = spread + c.neutral + 1.0;
+    return c;
+}
+
+// The handicap stones on every engine's board and on the referee's: each engine's
+// "fixed_handicap" reply must list exactly the points the referee placed.  The SGF setup
+// properties of the stones are appended to sgf.
+bool place_handicap(const Options& o, const std::vector<Engine*>& engines, Game& board, std::string& sgf, int number) {
+    if (!board.set_fixed_handicap(o.handicap)) {
+        std::fprintf(stderr, "game %d: %d handicap stones do not fit a %dx%d board\n", number, o.handicap, o.size,
+                     o.size);
+        return false;
+    }
+    std::set<std::string> placed;
+    std::string setup, placed_text;
+    for (int x = 0; x < o.size; x++) {
+        for (int y = 0; y < o.size; y++) {
+            const int v = board.xy_to_vertex(x, y);
+            if (board.get_square(v) != BLACK) continue;
+            placed.insert(lower(board.move_to_text(v)));
+            placed_text += (placed_text.empty() ? "" : " ") + lower(board.move_to_text(v));
+            setup += std::string("[") + char('a' + x) + char('a' + (o.size - 1 - y)) + "]";
+        }
+    }
+    sgf += "HA[" + std::to_string(o.handicap) + "]AB" + setup;
+    for (Engine* e : engines) {
+        std::string text;
+        if (!e->ask("fixed_handicap " + std::to_string(o.handicap), &text)) return false;
+        if (words(lower(text)) != placed) {
+            std::fprintf(stderr, "game %d: %s placed the handicap stones [%s], the referee [%s]\n", number,
+                         e->name().c_str(), text.c_str(), placed_text.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+struct SgfFile {
+    std::string path, text;
+    ~SgfFile() {
+        if (!path.empty()) std::ofstream(path) << text << ")\n";
+    }
+};
+
+// One game; norvu plays norvu_colour against the opponent (GNU Go or a second norvu).  GNU Go
+// follows every move and scores the finished game.
+Result play_game(const Options& o, Engine& norvu, Engine& opponent, Engine& gnugo, int norvu_colour, int number) {
     Result r;
-    for (Engine* e : {&norvu, &gnugo}) {
+    std::vector<Engine*> engines = {&norvu, &opponent};
+    if (&gnugo != &opponent) engines.push_back(&gnugo);
+    for (Engine* e : engines) {
         if (!e->ask("boardsize " + std::to_string(o.size)) || !e->ask("clear_board") || !e->ask("komi " + o.komi)) {
             r.ok = false;
             return r;
         }
     }
-    if (!norvu.ask("time_settings " + o.time)) {
-        r.ok = false;
-        return r;
+    for (Engine* e : {&norvu, &opponent}) {
+        if (e->is_norvu() && !e->ask("time_settings " + o.time)) {
+            r.ok = false;
+            return r;
+        }
     }
 
     Game board;
     board.init(o.size);
     board.komi = float(std::atof(o.komi.c_str()));
-    std::string sgf = "(;GM[1]FF[4]SZ[" + std::to_string(o.size) + "]KM[" + o.komi + "]PB[" +
-                      (norvu_colour == BLACK ? "norvu" : "gnugo") + "]PW[" +
-                      (norvu_colour == WHITE ? "norvu" : "gnugo") + "]";
-    int colour = BLACK;
+    const std::string& opponent_name = opponent.name();
+    // The record is written however the game ends, a failed game's moves included.
+    SgfFile record;
+    if (!o.sgf_dir.empty()) record.path = o.sgf_dir + "/game" + std::to_string(number) + ".sgf";
+    std::string& sgf = record.text;
+    sgf = "(;GM[1]FF[4]SZ[" + std::to_string(o.size) + "]KM[" + o.komi + "]PB[" +
+                      (norvu_colour == BLACK ? "norvu" : opponent_name) + "]PW[" +
+                      (norvu_colour == WHITE ? "norvu" : opponent_name) + "]";
+    if (o.handicap > 0 && !place_handicap(o, engines, board, sgf, number)) {
+        r.ok = false;
+        return r;
+    }
+    int colour = o.handicap > 0 ? WHITE : BLACK;
     int passes = 0;
     while (r.moves < o.max_moves) {
         const bool norvu_moves = colour == norvu_colour;
-        Engine& mover = norvu_moves ? norvu : gnugo;
-        Engine& other = norvu_moves ? gnugo : norvu;
-        const char* name = norvu_moves ? "norvu" : "gnugo";
+        Engine& mover = norvu_moves ? norvu : opponent;
+        const char* name = mover.name().c_str();
         const std::string c = colour == BLACK ? "b" : "w";
         std::string move;
         if (!mover.ask("genmove " + c, &move, 600)) {
@@ -190,36 +387,33 @@ Result play_game(const Options& o, Engine& norvu, Engine& gnugo, int norvu_colou
             // then take it.
             const Game before = board;
             bool legal = false;
-            if (move.size() >= 2 && move[0] >= 'a' && move[0] <= 'z') {
-                const int x = move[0] < 'i' ? move[0] - 'a' : move[0] - 'a' - 1;
-                const int y = std::atoi(move.c_str() + 1) - 1;
-                if (move[0] != 'i' && x >= 0 && x < o.size && y >= 0 && y < o.size) {
-                    const int v = board.xy_to_vertex(x, y);
-                    for (int m : board.legal_moves(colour)) legal = legal || m == v;
-                    if (!legal && v == board.get_ko_point() && board.passes > 0) {
-                        legal = board.get_square(v) == EMPTY &&
-                                (board.empty_neighbour_count(v) > 0 || !board.is_suicide(v, colour));
-                    }
-                    if (legal) {
-                        board.play_move(colour, v);
-                        if (board.repeats_earlier_arrangement()) {
-                            if (norvu_moves) {
-                                legal = false;
-                            } else {
-                                // GNU Go forbids only the simple ko; norvu rightly refuses
-                                // any repetition, so such a game has no result.
-                                if (!o.quiet) {
-                                    std::printf("game %d: gnugo's %s at move %d repeats an earlier position: "
-                                                "no result\n", number, move.c_str(), r.moves);
-                                }
-                                r.no_result = true;
-                                return r;
+            int x = 0, y = 0;
+            if (parse_point(move, o.size, &x, &y)) {
+                const int v = board.xy_to_vertex(x, y);
+                for (int m : board.legal_moves(colour)) legal = legal || m == v;
+                if (!legal && v == board.get_ko_point() && board.passes > 0) {
+                    legal = board.get_square(v) == EMPTY &&
+                            (board.empty_neighbour_count(v) > 0 || !board.is_suicide(v, colour));
+                }
+                if (legal) {
+                    board.play_move(colour, v);
+                    if (board.repeats_earlier_arrangement()) {
+                        if (mover.is_norvu()) {
+                            legal = false;
+                        } else {
+                            // GNU Go forbids only the simple ko; norvu rightly refuses
+                            // any repetition, so such a game has no result.
+                            if (!o.quiet) {
+                                std::printf("game %d: gnugo's %s at move %d repeats an earlier position: "
+                                            "no result\n", number, move.c_str(), r.moves);
                             }
+                            r.no_result = true;
+                            return r;
                         }
-                        char sgf_move[8];
-                        std::snprintf(sgf_move, sizeof sgf_move, "[%c%c]", 'a' + x, 'a' + (o.size - 1 - y));
-                        sgf += std::string(";") + (colour == BLACK ? "B" : "W") + sgf_move;
                     }
+                    char sgf_move[8];
+                    std::snprintf(sgf_move, sizeof sgf_move, "[%c%c]", 'a' + x, 'a' + (o.size - 1 - y));
+                    sgf += std::string(";") + (colour == BLACK ? "B" : "W") + sgf_move;
                 }
             }
             if (!legal) {
@@ -231,12 +425,15 @@ Result play_game(const Options& o, Engine& norvu, Engine& gnugo, int norvu_colou
             }
             passes = 0;
         }
-        const std::string reply = other.raw("play " + c + " " + move);
-        if (reply_text(reply)[0] == '?') {
-            std::fprintf(stderr, "game %d: %s refused %s %s: [%s]\n", number, norvu_moves ? "gnugo" : "norvu",
-                         c.c_str(), move.c_str(), reply.c_str());
-            r.ok = false;
-            return r;
+        for (Engine* e : engines) {
+            if (e == &mover) continue;
+            const std::string reply = e->raw("play " + c + " " + move);
+            if (reply_text(reply)[0] == '?') {
+                std::fprintf(stderr, "game %d: %s refused %s %s: [%s]\n", number, e->name().c_str(), c.c_str(),
+                             move.c_str(), reply.c_str());
+                r.ok = false;
+                return r;
+            }
         }
         if (passes == 2) {
             r.finished = true;
@@ -244,69 +441,42 @@ Result play_game(const Options& o, Engine& norvu, Engine& gnugo, int norvu_colou
         }
         colour = !colour;
     }
-    sgf += ")\n";
-    if (!o.sgf_dir.empty()) {
-        std::ofstream(o.sgf_dir + "/game" + std::to_string(number) + ".sgf") << sgf;
-    }
-
     if (!r.finished && r.winner < 0) {
         std::fprintf(stderr, "game %d did not end within %d moves\n", number, o.max_moves);
         r.ok = false;
         return r;
     }
     if (r.finished) {
-        // norvu's dead stones are a Monte-Carlo estimate made afresh by every call, so a group
-        // near the threshold can flip between calls: it is asked three times, the closest of
-        // its scores counts and every stone it called dead at least once is in its list.
         std::string gs, gd;
-        std::string ns[3], nd[3];
         bool readable = gnugo.ask("final_score", &gs) && gnugo.ask("final_status_list dead", &gd) &&
                         parse_score(gs, &r.gnugo_score);
-        std::set<std::string> a;
-        double gap = 1e9;
-        for (int k = 0; k < 3 && readable; k++) {
-            double score = 0;
-            readable = norvu.ask("final_score", &ns[k]) && norvu.ask("final_status_list dead", &nd[k]) &&
-                       parse_score(ns[k], &score);
-            for (const std::string& w : words(lower(nd[k]))) a.insert(w);
-            if (std::fabs(score - r.gnugo_score) < gap) {
-                gap = std::fabs(score - r.gnugo_score);
-                r.norvu_score = score;
-            }
-        }
-        if (!readable) {
+        const std::set<std::string> gnugo_dead = words(lower(gd));
+        ScoreCheck mine, theirs;
+        if (readable) mine = check_score(norvu, board, r.gnugo_score, gnugo_dead);
+        if (readable && opponent.is_norvu()) theirs = check_score(opponent, board, r.gnugo_score, gnugo_dead);
+        if (!readable || !mine.readable || !theirs.readable) {
             std::fprintf(stderr, "game %d: unreadable final scores\n", number);
             r.ok = false;
             return r;
         }
-        // The margin: the engines may judge a stone's status differently, and a stone judged
-        // alive inside the other's area can make a whole region neutral, so the margin is what
-        // the two dead lists change on the board itself: the area scores of the board without
-        // each list of norvu's and without GNU Go's, plus the empty points that both colours
-        // reach without either list (neither's by area, but GNU Go's territory judgement may
-        // give them to one side), plus one.
-        const std::set<std::string> b = words(lower(gd));
-        int differing = 0;
-        for (const std::string& s : a) differing += !b.count(s);
-        for (const std::string& s : b) differing += !a.count(s);
-        const AreaCount by_gnugo = area_without(board, b);
-        double spread = 0;
-        for (int k = 0; k < 3; k++) {
-            const AreaCount by_norvu = area_without(board, words(lower(nd[k])));
-            spread = std::max(spread, std::fabs(double(by_norvu.score) - by_gnugo.score));
-        }
-        const int neutral = std::max(area_without(board, a).neutral, by_gnugo.neutral);
-        const double margin = spread + neutral + 1.0;
+        r.norvu_score = mine.closest;
         r.winner = r.gnugo_score > 0 ? BLACK : r.gnugo_score < 0 ? WHITE : -1;  // -1: a draw
-        const std::string scores = ns[0] + " " + ns[1] + " " + ns[2];
         if (!o.quiet) {
             std::printf("game %d: two passes after %d moves; norvu %s, gnugo %s, dead stones differing %d, "
-                        "neutral points %d\n", number, r.moves, scores.c_str(), gs.c_str(), differing, neutral);
+                        "neutral points %d", number, r.moves, mine.scores.c_str(), gs.c_str(), mine.differing,
+                        mine.neutral);
+            if (opponent.is_norvu()) {
+                std::printf("; opponent %s, dead stones differing %d", theirs.scores.c_str(), theirs.differing);
+            }
+            std::printf("\n");
         }
-        if (gap > margin) {
-            std::fprintf(stderr, "game %d: final scores %s and %s differ by more than %.1f\n", number,
-                         scores.c_str(), gs.c_str(), margin);
-            r.ok = false;
+        for (const ScoreCheck* c : {&mine, &theirs}) {
+            if (c == &theirs && !opponent.is_norvu()) continue;
+            if (c->gap > c->margin) {
+                std::fprintf(stderr, "game %d: final scores %s (%s) and %s differ by more than %.1f\n", number,
+                             c->scores.c_str(), c == &mine ? "norvu" : "opponent", gs.c_str(), c->margin);
+                r.ok = false;
+            }
         }
     }
     return r;
@@ -330,6 +500,9 @@ int main(int argc, char** argv) {
         else if (a == "--max-moves") o.max_moves = std::atoi(v), i++;
         else if (a == "--sgf-dir") o.sgf_dir = v, i++;
         else if (a == "--quiet") o.quiet = true;
+        else if (a == "--handicap") o.handicap = std::atoi(v), i++;
+        else if (a == "--opponent") o.opponent = v, i++;
+        else if (a == "--opponent-threads") o.opponent_threads = std::atoi(v), i++;
         else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;
@@ -339,15 +512,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: referee --norvu PATH [options]\n");
         return 2;
     }
+    if (o.handicap == 1 || o.handicap < 0 || o.handicap > 9) {
+        std::fprintf(stderr, "--handicap takes 2 to 9 stones (or 0 for none)\n");
+        return 2;
+    }
+    if (o.opponent_threads <= 0) o.opponent_threads = o.threads;
 
     int failures = 0, played = 0, draws = 0;
     double norvu_wins = 0;  // a draw counts half
     {
-        Engine norvu("norvu", {o.norvu, "--gtp", "--threads", std::to_string(o.threads)});
-        Engine gnugo("gnugo", {o.gnugo, "--mode", "gtp", "--chinese-rules", "--level", std::to_string(o.level)});
+        Engine norvu("norvu", {o.norvu, "--gtp", "--threads", std::to_string(o.threads)}, true);
+        Engine gnugo("gnugo", {o.gnugo, "--mode", "gtp", "--chinese-rules", "--level", std::to_string(o.level)},
+                     false, true);
+        std::unique_ptr<Engine> second;
+        if (!o.opponent.empty()) {
+            second = std::make_unique<Engine>(
+                "opponent", std::vector<std::string>{o.opponent, "--gtp", "--threads", std::to_string(o.opponent_threads)},
+                true);
+        }
+        Engine& opponent = second ? *second : gnugo;
         for (int g = 0; g < o.games; g++) {
-            const int norvu_colour = g % 2 == 0 ? BLACK : WHITE;
-            const Result r = play_game(o, norvu, gnugo, norvu_colour, g + 1);
+            // With a handicap the opponent takes Black in every game.
+            const int norvu_colour = o.handicap > 0 || g % 2 == 1 ? WHITE : BLACK;
+            const Result r = play_game(o, norvu, opponent, gnugo, norvu_colour, g + 1);
             if (!r.ok) {
                 failures++;
                 continue;
@@ -364,6 +551,10 @@ int main(int argc, char** argv) {
         }
         if (!norvu.ask("quit") || norvu.process().wait_exit(30) != 0) {
             std::fprintf(stderr, "norvu did not quit with status 0\n");
+            failures++;
+        }
+        if (second && (!second->ask("quit") || second->process().wait_exit(30) != 0)) {
+            std::fprintf(stderr, "the opponent did not quit with status 0\n");
             failures++;
         }
         gnugo.ask("quit");
