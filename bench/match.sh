@@ -5,7 +5,7 @@
 #
 #   bench/match.sh [--games N] [--parallel K] [--threads T] [--size S] [--komi K] [--level L]
 #                  [--time "MAIN BYO STONES"] [--out DIR] [--build DIR] [--norvu PATH]
-#                  [--handicap H] [--opponent PATH] [--opponent-threads T]
+#                  [--handicap H] [--opponent PATH] [--opponent-threads T] [--noponder]
 #   bench/match.sh --sum DIR...      (sums the games of earlier runs' output directories)
 #
 # Defaults: 40 games, 4 in parallel, 8 threads each, 9x9, komi 7, level 10, "0 2 1".
@@ -15,6 +15,8 @@
 # --opponent PATH: a second norvu binary (with --opponent-threads threads, default --threads)
 # plays in place of GNU Go, which then only scores the finished games; the score printed is
 # that of --norvu (the build under test).
+# --noponder: no norvu thinks on the opponent's time (with --opponent both would otherwise
+# compute at once and share the cores).
 # DIR (default a fresh /tmp directory) receives per process: the referee's output (refereeK.txt),
 # norvu's log stream (norvuK.log: search statistics of every move) and the game records
 # (sgfK/gameN.sgf).  Games a referee could not finish (illegal move, score disagreement, crash)
@@ -34,6 +36,7 @@ norvu=""
 handicap=0
 opponent=""
 opponent_threads=""
+ponder_args=()
 sum_dirs=()
 
 while [ $# -gt 0 ]; do
@@ -51,6 +54,7 @@ while [ $# -gt 0 ]; do
         --handicap) handicap="$2"; shift 2 ;;
         --opponent) opponent="$2"; shift 2 ;;
         --opponent-threads) opponent_threads="$2"; shift 2 ;;
+        --noponder) ponder_args=(--noponder); shift ;;
         --sum) shift; sum_dirs=("$@"); break ;;
         *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
@@ -133,7 +137,7 @@ for ((k = 0; k < parallel; k++)); do
     fi
     "$referee" --norvu "$wrapper" --games "${share[k]}" --level "$level" --size "$size" --komi "$komi" \
         --time "$time_settings" --threads "$threads" --sgf-dir "$out/sgf$k" --handicap "$handicap" \
-        "${opponent_args[@]}" \
+        "${opponent_args[@]}" "${ponder_args[@]}" \
         > "$out/referee$k.txt" 2> "$out/referee$k.err" &
     pids+=($!)
 done

@@ -6,7 +6,7 @@
 //
 //   referee --norvu PATH [--gnugo PATH] [--games N] [--level L] [--size S] [--komi K]
 //           [--time "MAIN BYO STONES"] [--threads T] [--max-moves M] [--sgf-dir DIR] [--quiet]
-//           [--handicap H] [--opponent PATH [--opponent-threads T]]
+//           [--handicap H] [--opponent PATH [--opponent-threads T]] [--noponder]
 //
 // --handicap H: the opponent takes Black with H fixed handicap stones ("fixed_handicap" to
 // every engine, whose stone lists must agree) and norvu plays White in every game; without it
@@ -14,6 +14,8 @@
 // --opponent PATH: a second norvu binary (its own threads, default --threads) plays in place
 // of GNU Go, which then only follows the moves and scores the finished games; both norvus'
 // final scores are checked against GNU Go's, and both are held to positional superko.
+// --noponder: the norvus do not think on the opponent's time; two pondering norvus on one
+// machine would otherwise share its cores while either thinks.
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +48,7 @@ struct Options {
     int handicap = 0;
     std::string opponent;  // a second norvu binary in place of GNU Go as the player
     int opponent_threads = 0;  // 0: the same as threads
+    bool noponder = false;
 };
 
 // The text of a successful reply, or the reply itself with a leading "?" on failure.
@@ -503,6 +506,7 @@ int main(int argc, char** argv) {
         else if (a == "--handicap") o.handicap = std::atoi(v), i++;
         else if (a == "--opponent") o.opponent = v, i++;
         else if (a == "--opponent-threads") o.opponent_threads = std::atoi(v), i++;
+        else if (a == "--noponder") o.noponder = true;
         else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;
@@ -521,14 +525,17 @@ int main(int argc, char** argv) {
     int failures = 0, played = 0, draws = 0;
     double norvu_wins = 0;  // a draw counts half
     {
-        Engine norvu("norvu", {o.norvu, "--gtp", "--threads", std::to_string(o.threads)}, true);
+        auto norvu_argv = [&](const std::string& path, int threads) {
+            std::vector<std::string> argv = {path, "--gtp", "--threads", std::to_string(threads)};
+            if (o.noponder) argv.push_back("--noponder");
+            return argv;
+        };
+        Engine norvu("norvu", norvu_argv(o.norvu, o.threads), true);
         Engine gnugo("gnugo", {o.gnugo, "--mode", "gtp", "--chinese-rules", "--level", std::to_string(o.level)},
                      false, true);
         std::unique_ptr<Engine> second;
         if (!o.opponent.empty()) {
-            second = std::make_unique<Engine>(
-                "opponent", std::vector<std::string>{o.opponent, "--gtp", "--threads", std::to_string(o.opponent_threads)},
-                true);
+            second = std::make_unique<Engine>("opponent", norvu_argv(o.opponent, o.opponent_threads), true);
         }
         Engine& opponent = second ? *second : gnugo;
         for (int g = 0; g < o.games; g++) {
