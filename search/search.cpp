@@ -46,6 +46,23 @@ double black_result(float s) { return 0.05 * s + (s > 0 ? 1.0 : s == 0 ? 0.5 : 0
 
 constexpr std::memory_order relaxed = std::memory_order_relaxed;
 
+// The stop rules of a move decision.
+// A progress line once more than this many centiseconds have passed since the last one: a
+// long search shows its state every few seconds without flooding the log.
+constexpr int REPORT_INTERVAL_CS = 250;
+// The early exit is considered only in the second half of the budget (elapsed above budget /
+// this): before that the visit counts are too small for the tests below to mean much.
+constexpr int EARLY_EXIT_BUDGET_DIVISOR = 2;
+// The best move's lead must exceed this many standard errors of each of the two win rates, so
+// that more simulations would hardly change the ranking.
+constexpr double EARLY_EXIT_SIGMAS = 3.0;
+// The largest variance of one result (a win rate of one half): the standard error of a win rate
+// over m visits is at most sqrt(this / m).
+constexpr double RESULT_VARIANCE_BOUND = 0.25;
+// A best move this sure to win, or this sure to lose, will not be changed by more time.
+constexpr double EARLY_EXIT_WINNING = 0.95;
+constexpr double EARLY_EXIT_LOSING = 0.1;
+
 }  // namespace
 
 int Search::feature_child_limit(int visits) {
@@ -131,7 +148,9 @@ PlayoutResult Search::simulate(SuperkoPosition& pos, SearchNode& node) {
             node.children(list);
             if (list.count > 0) {
                 descend = true;
-            } else if (node_count.load() >= MAX_TREE_NODES) {
+            } else if (node_count.load() >= MAX_TREE_NODES || pos.passes < 2) {
+                // Past the node limit, or another thread is computing this node's children right
+                // now: a leaf, played out, rather than a wait for that thread's network pass.
                 run_playout(result, pos, true);
             } else {
                 // Two consecutive passes: the game is over, score it as it stands.
@@ -268,14 +287,14 @@ int Search::think(int color, int flags) {
     int last_report = 0;
     run_threads([&]() {
         const int elapsed = TimeStamp::diff_centiseconds(t0, TimeStamp());
-        if (elapsed - last_report > 250) {
+        if (elapsed - last_report > REPORT_INTERVAL_CS) {
             dump_analysis();
             last_report = elapsed;
         }
         if (single_simulation) return true;
         if (elapsed >= budget) return true;
         if (saturated()) return true;
-        if (elapsed <= budget / 2) return false;
+        if (elapsed <= budget / EARLY_EXIT_BUDGET_DIVISOR) return false;
         SearchNode::ChildList list;
         root.sort_children(game->to_move);
         root.children(list);
@@ -285,13 +304,13 @@ int Search::think(int color, int flags) {
         const int m2 = list.count > 1 ? list[1]->visits.load(relaxed) : 0;
         if (m2 == 0) return true;
         const double w1 = list[0]->winrate(game->to_move), w2 = list[1]->winrate(game->to_move);
-        const double low = w1 - 3.0 * std::sqrt(0.25 / m1);
-        const double high = w2 + 3.0 * std::sqrt(0.25 / m2);
+        const double low = w1 - EARLY_EXIT_SIGMAS * std::sqrt(RESULT_VARIANCE_BOUND / m1);
+        const double high = w2 + EARLY_EXIT_SIGMAS * std::sqrt(RESULT_VARIANCE_BOUND / m2);
         if (low > high) {
             log_printf("Allowing early exit: low: %f%% > high: %f%%\n", low * 100.0, high * 100.0);
             return true;
         }
-        if (w1 > 0.95 || w1 < 0.1) {
+        if (w1 > EARLY_EXIT_WINNING || w1 < EARLY_EXIT_LOSING) {
             log_printf("Allowing early exit: score: %f%%\n", w1 * 100.0);
             return true;
         }

@@ -39,13 +39,10 @@ bool is_candidate(const SuperkoPosition& pos, int v) {
     return pos.empty_neighbour_count(v) > 0 || !pos.is_suicide(v, pos.to_move);
 }
 
-}  // namespace
-
-int SearchNode::expand(const SuperkoPosition& pos, bool use_network, bool root_flag) {
-    SpinGuard guard(lock_);
-    if (child_count_ > 0) return 0;
-    if (pos.passes >= 2) return 0;
-
+// The children of an expansion, in list order: the best MAX_CHILDREN candidates by prior with
+// their thresholds.  Reads only the position and the process-wide tables.
+int make_children(const SuperkoPosition& pos, bool use_network, bool root_flag,
+                  std::unique_ptr<SearchNode::ChildRef[]>& list) {
     std::vector<std::pair<float, int>> candidates;
     candidates.reserve(pos.empty_count + 1);
     if (use_network) {
@@ -69,17 +66,39 @@ int SearchNode::expand(const SuperkoPosition& pos, bool use_network, bool root_f
     // the highest prior down, the higher vertex first among equal priors.
     std::stable_sort(candidates.begin(), candidates.end());
     const int total = static_cast<int>(candidates.size());
-    const int first = std::max(0, total - MAX_CHILDREN);
-    const int normal = use_network ? NETWORK_THRESHOLD : FEATURE_THRESHOLD;
-    const int urgent = use_network ? NETWORK_URGENT_THRESHOLD : FEATURE_URGENT_THRESHOLD;
-    child_count_ = total - first;
-    children_.reset(new ChildRef[child_count_]);
+    const int first = std::max(0, total - SearchNode::MAX_CHILDREN);
+    const int normal = use_network ? SearchNode::NETWORK_THRESHOLD : SearchNode::FEATURE_THRESHOLD;
+    const int urgent = use_network ? SearchNode::NETWORK_URGENT_THRESHOLD : SearchNode::FEATURE_URGENT_THRESHOLD;
+    const int count = total - first;
+    list.reset(new SearchNode::ChildRef[count]);
     for (int i = total - 1, k = 0; i >= first; i--, k++) {
         const int v = candidates[i].second;
         const int threshold = (v != PASS && is_urgent(pos, v)) ? urgent : normal;
-        children_[k] = {v, new SearchNode(v, candidates[i].first, threshold)};
+        list[k] = {v, new SearchNode(v, candidates[i].first, threshold)};
     }
-    return child_count_;
+    return count;
+}
+
+}  // namespace
+
+int SearchNode::expand(const SuperkoPosition& pos, bool use_network, bool root_flag) {
+    {
+        SpinGuard guard(lock_);
+        if (child_count_ > 0 || expanding_) return 0;
+        if (pos.passes >= 2) return 0;
+        expanding_ = true;
+    }
+    // The priors (a network pass, or the feature prior of every empty point) are computed without
+    // the lock, so that threads selecting through this node, backing up into it or probing the
+    // table for it go on meanwhile; expanding_ turns every other expansion away until the
+    // children are in.
+    std::unique_ptr<ChildRef[]> list;
+    const int count = make_children(pos, use_network, root_flag, list);
+    SpinGuard guard(lock_);
+    child_count_ = count;
+    children_ = std::move(list);
+    expanding_ = false;
+    return count;
 }
 
 bool SearchNode::adopt_children(const std::vector<SearchNode*>& list) {
@@ -127,6 +146,11 @@ std::vector<SearchNode*> SearchNode::children() {
 bool SearchNode::has_children() {
     SpinGuard guard(lock_);
     return child_count_ > 0;
+}
+
+bool SearchNode::being_expanded() {
+    SpinGuard guard(lock_);
+    return expanding_;
 }
 
 SearchNode* SearchNode::first_child() {

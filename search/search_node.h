@@ -1,8 +1,10 @@
 // One node of the search tree, its expansion and the ordering of its children.
 //
 // Locks: every node has a spin lock that guards its child list and serialises the writes of
-// its statistics.  Lock order: the transposition table's slot lock before a node's, a parent's
-// lock before its children's; no node lock is held while a table lock is taken.  The child list
+// its statistics.  Each lock is held for a few loads and stores: an expansion marks the node
+// and computes its priors without the lock, so no thread waits for another's network pass.
+// Lock order: a transposition-table slot's lock before a node's, a parent's lock before its
+// children's; no node lock is held while a table lock is taken.  The child list
 // is walked under the parent's lock (sort_children reorders it while other threads simulate);
 // callers copy it out (children()) and work on the copy after releasing the lock, which is safe
 // because no child is freed while simulations run.
@@ -58,8 +60,9 @@ public:
     // plays the children's moves.  Priors come from the network (use_network) or the move
     // features; root_flag marks the root expansion of a move decision (all eight network
     // symmetries, the pass's own feature prior).  Returns the children created: 0 when the node
-    // already has children or the position has two consecutive passes.  Holds the node's lock
-    // throughout, prior computation included.
+    // already has children, another thread is expanding it, or the position has two consecutive
+    // passes.  The lock is held only to mark the node as being expanded and to install the
+    // children: the priors are computed without it.
     int expand(const SuperkoPosition& pos, bool use_network, bool root_flag);
 
     // Makes `list` (new nodes, in list order, at most MAX_CHILDREN) the node's children and
@@ -77,6 +80,8 @@ public:
     void children(ChildList& out);
     std::vector<SearchNode*> children();
     bool has_children();
+    // Whether a thread is computing this node's children right now.
+    bool being_expanded();
     // The first child in list order, or nullptr.
     SearchNode* first_child();
 
@@ -122,8 +127,11 @@ public:
     std::atomic<bool> valid{true};
 
 private:
-    // Guards the child list and the writes of the statistics.
+    // Guards the child list, expanding_ and the writes of the statistics.
     SpinLock lock_;
+    // Set while one thread computes this node's children (under lock_): a second expansion
+    // returns 0 at once, and the search treats the node as a leaf until the children are in.
+    bool expanding_ = false;
     // The child list in list order (written at adoption, by sort_children and remove_child;
     // all under lock_).  The children are owned.
     int child_count_ = 0;

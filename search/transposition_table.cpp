@@ -11,12 +11,12 @@ TranspositionTable& TranspositionTable::get() {
 }
 
 void TranspositionTable::probe(uint64_t hash, SearchNode& node) {
-    Slot& s = slots_[slot(hash)];
-    SpinGuard guard(s.lock);
-    // The unlocked read only skips the node's lock when nothing would change; raise_from_table
-    // compares again under it.
-    if (s.entry.hash == hash && s.entry.visits > node.visits.load(std::memory_order_relaxed)) {
-        node.raise_from_table(s.entry.visits, s.entry.black_wins);
+    // The entry is copied under the slot's lock and compared after releasing it, so the slot is
+    // never held while the node's lock is waited for.  raise_from_table compares again under
+    // the node's lock.
+    const Entry e = read(hash);
+    if (e.hash == hash && e.visits > node.visits.load(std::memory_order_relaxed)) {
+        node.raise_from_table(e.visits, e.black_wins);
     }
 }
 

@@ -1,10 +1,11 @@
 // The process-wide transposition table: the statistics of tree nodes by position hash, kept
 // across searches, commands and games so that one search starts from what earlier ones learned.
 //
-// Locks: each slot has its own spin lock, held for one probe or one store of that slot (a
-// probe takes the node's lock inside it: table before node).  Every operation touches exactly
-// one slot, so per-slot locks give the same results as one lock for the whole table while
-// threads working on different positions never wait for each other.
+// Locks: each slot has its own spin lock, held for one read or one store of that slot's entry.
+// A probe copies the entry and releases the slot before it takes the node's lock, so a slot is
+// never held while a node is waited for.  Every operation touches exactly one slot, so per-slot
+// locks give the same results as one lock for the whole table while threads working on
+// different positions never wait for each other.
 #pragma once
 
 #include <cstdint>

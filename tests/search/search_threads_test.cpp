@@ -1,17 +1,22 @@
-// The search on as many threads as there are processors: several move decisions in a row within
-// their budgets, and pondering stopped by input on standard input (a pipe put in its place).
-// Built again under ThreadSanitizer.
+// The search on as many threads as there are processors: the shared tree's backups and
+// expansions, several move decisions in a row within their budgets, and pondering stopped by
+// input on standard input (a pipe put in its place).  Built again under ThreadSanitizer.
 #include "search/search.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <initializer_list>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "rules/clock.h"
 #include "rules/platform.h"
 #include "search/config.h"
+#include "search/transposition_table.h"
 #include "tests/search/search_fixture.h"
 #include "tests/support/fixture.h"
 
@@ -53,6 +58,76 @@ private:
     int saved_ = -1;
     int fds_[2] = {-1, -1};
 };
+
+// The nodes below node; fails the test where a child list holds a move twice.
+int subtree_size(SearchNode& node) {
+    int count = 0;
+    std::set<int> moves;
+    for (SearchNode* child : node.children()) {
+        EXPECT_TRUE(moves.insert(child->move).second) << "move " << child->move << " twice in one list";
+        count += 1 + subtree_size(*child);
+    }
+    return count;
+}
+
+// A 19x19 game after the moves; each test searches a position of its own, so that no table
+// entry from another test raises its root.
+Game game_after(std::initializer_list<const char*> moves) {
+    Game game = search_fixture::empty_game(19);
+    for (const char* move : moves) game.play_move(game.to_move, fixture::vertex_at(game, move));
+    return game;
+}
+
+TEST_F(SearchThreadsTest, NetworkSearchOnManyThreadsCountsEverySimulationOnce) {
+    Game game = game_after({"q4", "d16", "c4", "r16", "e3"});
+    ASSERT_NE(TranspositionTable::get().read(game.hash).hash, game.hash);
+    Search search(game);
+    ASSERT_TRUE(search.use_network);
+    // Enough simulations for expansions below the root (250 visits, 83 next to weak strings),
+    // many of them at the same time on different threads.
+    constexpr int SIMULATIONS = 4000;
+    std::atomic<int> started{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < cfg_num_threads; t++) {
+        threads.emplace_back([&]() {
+            while (started.fetch_add(1) < SIMULATIONS) {
+                SuperkoPosition pos = *search.game;
+                search.simulate(pos, search.root);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    // Every backup counted once at the root, and in its own all-moves-as-first count.
+    EXPECT_EQ(search.root.visits.load(), SIMULATIONS);
+    EXPECT_EQ(search.root.amaf_visits.load(), 20 + SIMULATIONS);
+    // Every child list made once: the tree holds exactly the nodes the expansions counted.
+    const int nodes = subtree_size(search.root);
+    EXPECT_EQ(nodes, search.node_count.load());
+    EXPECT_GT(nodes, SearchNode::MAX_CHILDREN) << "no expansion below the root";
+}
+
+TEST_F(SearchThreadsTest, NodeBeingExpandedIsPlayedOutWithoutWaiting) {
+    Game game = game_after({"c3", "r17", "q3", "c17", "k10"});
+    ASSERT_NE(TranspositionTable::get().read(game.hash).hash, game.hash);
+    Search search(game);
+    SearchNode& root = search.root;
+    root.visits = 10;  // above its threshold: a simulation would expand it
+    // The expansion of all eight symmetries takes eight network passes.
+    std::thread expander([&]() { root.expand(game, true, true); });
+    while (!root.being_expanded() && !root.has_children()) std::this_thread::yield();
+    int simulations = 0, played_out = 0;
+    while (root.being_expanded()) {
+        SuperkoPosition pos = game;
+        search.simulate(pos, root);
+        simulations++;
+        if (!root.has_children()) played_out++;
+    }
+    expander.join();
+    // The simulations that met the expansion ended in playouts at the root, not in a wait.
+    EXPECT_GT(played_out, 0);
+    EXPECT_EQ(root.visits.load(), 10 + simulations);
+    EXPECT_TRUE(root.has_children());
+}
 
 TEST_F(SearchThreadsTest, SeveralDecisionsInARowKeepTheirBudgets) {
     for (int size : {9, 19}) {
