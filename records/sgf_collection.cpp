@@ -1,9 +1,8 @@
-// The three collection scanners.  Each reads the file one byte at a time through the stream
-// buffer (binary mode, no line-end translation).
+// The collection scanner.  It reads the file one byte at a time through the stream buffer
+// (binary mode, no line-end translation).
 
 #include "records/sgf_collection.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -33,129 +32,103 @@ bool is_blank(int c) {
 
 constexpr int END = std::char_traits<char>::eof();
 
-}  // namespace
-
-int count_sgf_games(const std::string& path) {
-    std::ifstream in;
-    open_record_file(path, in);
-    std::streambuf* buffer = in.rdbuf();
-    // The depth may go negative (a ")" without its "("); 64 bits so that no file overflows it.
-    long long depth = 0;
-    int count = 0;
-    auto next_non_blank = [buffer]() {
-        int c;
-        do {
-            c = buffer->sbumpc();
-        } while (c != END && is_blank(c));
-        return c;
-    };
-    for (;;) {
-        int c = next_non_blank();
-        if (c == END) {
-            return count;
-        }
-        if (c < 0x80) {
-            if (c == '(') {
-                ++depth;
-            } else if (c == ')') {
-                if (--depth == 0) {
-                    ++count;
-                }
-            }
-            continue;
-        }
-        // A run of bytes of 0x80 and above, and the byte that ends it, are not examined.
-        do {
-            c = next_non_blank();
-            if (c == END) {
-                return count;
-            }
-        } while (c >= 0x80);
-    }
-}
-
-std::string read_sgf_game_text(const std::string& path, int index) {
-    std::ifstream in;
-    open_record_file(path, in);
-    std::streambuf* buffer = in.rdbuf();
-    long long depth = 0;
-    int game = 0;
-    std::string text;
-    std::string result;
-    while (game <= index) {
-        const int b = buffer->sbumpc();
-        if (b == END) {
-            break;
-        }
-        if (game == index) {
-            text.push_back(static_cast<char>(b));
-        }
-        if (b == '(') {
-            if (depth == 0) {
-                buffer->sbumpc();  // the ";" of the root node, whatever it is
-                if (game == index) {
-                    text.clear();
-                }
-            }
-            ++depth;
-        } else if (b == ')') {
-            if (--depth == 0) {
-                if (game == index) {
-                    result.assign(text, 0, text.size() - 1);
-                }
-                ++game;
-            }
-        }
-    }
-    return result;
-}
-
-std::vector<std::string> split_sgf_games(const std::string& path) {
+// Calls on_game with the text of each complete game (ending with its closing ")"), in file
+// order, until it returns false.
+template <class OnGame>
+void scan_games(const std::string& path, OnGame on_game) {
     std::ifstream in;
     open_record_file(path, in);
     std::streambuf* buffer = in.rdbuf();
     long long line = 0;
-    long long value_depth = 0;
-    long long depth = 0;
+    long long depth = 0;  // 0 outside every game
+    bool in_value = false;
     std::string text;
-    std::vector<std::string> games;
     for (;;) {
-        const int b = buffer->sbumpc();
+        int b = buffer->sbumpc();
         if (b == END) {
-            return games;
+            return;
         }
         if (b == '\n') {
             ++line;
         }
-        text.push_back(static_cast<char>(b));
-        if (value_depth > 0 && b == '\\') {
-            // The escaped byte is taken as it is.
-            const int escaped = buffer->sbumpc();
-            if (escaped == END) {
-                return games;
+        if (depth == 0) {
+            if (b != '(') {
+                continue;
             }
-            if (escaped == '\n') {
-                ++line;
+            while (is_blank(buffer->sgetc())) {
+                line += buffer->sbumpc() == '\n';
             }
-            text.push_back(static_cast<char>(escaped));
-            continue;
-        }
-        if (b == '(' && value_depth == 0) {
-            if (depth == 0) {
-                buffer->sbumpc();  // the ";" of the root node, whatever it is
+            if (buffer->sgetc() == ';') {
+                buffer->sbumpc();
+                depth = 1;
+                in_value = false;
                 text.clear();
             }
-            ++depth;
-        } else if (b == ')' && value_depth == 0) {
-            if (--depth == 0) {
-                games.push_back(text);
+            continue;
+        }
+        text.push_back(static_cast<char>(b));
+        if (in_value) {
+            if (b == '\\') {
+                b = buffer->sbumpc();
+                if (b == END) {
+                    return;
+                }
+                line += b == '\n';
+                text.push_back(static_cast<char>(b));
+            } else if (b == ']') {
+                in_value = false;
             }
         } else if (b == '[') {
-            ++value_depth;
+            in_value = true;
         } else if (b == ']') {
-            if (--value_depth < 0) {
-                log_printf("Tag error on line %lld", line);
+            log_printf("Tag error on line %lld", line);
+        } else if (b == '(') {
+            ++depth;
+        } else if (b == ')') {
+            if (--depth == 0 && !on_game(text)) {
+                return;
             }
         }
     }
+}
+
+}  // namespace
+
+int count_sgf_games(const std::string& path) {
+    int count = 0;
+    scan_games(path, [&count](const std::string&) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+bool find_sgf_game_text(const std::string& path, int index, std::string& text) {
+    text.clear();
+    int game = 0;
+    bool found = false;
+    scan_games(path, [&](const std::string& game_text) {
+        if (game++ != index) {
+            return game <= index;
+        }
+        text.assign(game_text, 0, game_text.size() - 1);
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+std::string read_sgf_game_text(const std::string& path, int index) {
+    std::string text;
+    find_sgf_game_text(path, index, text);
+    return text;
+}
+
+std::vector<std::string> split_sgf_games(const std::string& path) {
+    std::vector<std::string> games;
+    scan_games(path, [&games](const std::string& text) {
+        games.push_back(text);
+        return true;
+    });
+    return games;
 }

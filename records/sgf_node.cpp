@@ -36,7 +36,7 @@ const SuperkoPosition& new_node_position() {
 SgfNode::SgfNode() : SuperkoPosition(new_node_position()) {}
 
 SgfNode::SgfNode(const SgfNode& other, NoChildren)
-    : SuperkoPosition(other), properties(other.properties) {}
+    : SuperkoPosition(other), properties(other.properties), loaded(other.loaded) {}
 
 SgfNode::SgfNode(const SuperkoPosition& position, PositionOnly) : SuperkoPosition(position) {}
 
@@ -50,6 +50,7 @@ SgfNode::SgfNode(SgfNode&& other) noexcept : SuperkoPosition() {
     hash_history.swap(other.hash_history);
     children.swap(other.children);
     properties.swap(other.properties);
+    loaded = other.loaded;
 }
 
 SgfNode& SgfNode::operator=(const SgfNode& other) {
@@ -68,6 +69,7 @@ SgfNode& SgfNode::operator=(SgfNode&& other) noexcept {
         hash_history.swap(other.hash_history);
         children.swap(other.children);
         properties.swap(other.properties);
+        loaded = other.loaded;
     }
     return *this;
 }
@@ -114,8 +116,7 @@ void SgfNode::copy_children_from(const SgfNode& other) {
 }
 
 void SgfNode::add_property(const std::string& name, const std::string& value) {
-    // A multimap inserts after the elements with an equal key, so file order is kept.
-    properties.emplace(name, value);
+    properties[name].push_back(value);
 }
 
 SgfNode* SgfNode::add_child(const SgfNode& node) {
@@ -124,11 +125,11 @@ SgfNode* SgfNode::add_child(const SgfNode& node) {
 }
 
 const std::string* SgfNode::first_value(const std::string& name) const {
-    const auto it = properties.lower_bound(name);
-    if (it == properties.end() || it->first != name) {
+    const auto it = properties.find(name);
+    if (it == properties.end() || it->second.empty()) {
         return nullptr;
     }
-    return &it->second;
+    return &it->second.front();
 }
 
 int SgfNode::mainline_move_count() const {
@@ -152,11 +153,43 @@ const SgfNode* SgfNode::child(int index) const {
 
 namespace {
 
-// The grammar, over any tree that can add a child below a node and a property to a node
-// (Tree::Handle names a node).  The parser keeps one entry per open "(" level: the node that
-// properties and ";" nodes of that level go to; a ")" closes the level, and the one that
-// closes the outermost level ends the parse.  This is the same as parsing each "(" level by a
-// recursive call, without the recursion.
+// Reads a property value after its "[": every byte up to the next "]" that no backslash
+// escapes; a backslash is dropped and the byte after it taken as it is.  False when the text
+// ends inside the value (the bytes read so far are in value).
+bool read_value(std::streambuf* buffer, std::string* value) {
+    for (;;) {
+        int v = buffer->sbumpc();
+        if (v == END) {
+            return false;
+        }
+        if (v == ']') {
+            return true;
+        }
+        if (v == '\\') {
+            v = buffer->sbumpc();
+            if (v == END) {
+                return false;
+            }
+        }
+        if (value != nullptr) {
+            value->push_back(static_cast<char>(v));
+        }
+    }
+}
+
+bool is_letter(int c) { return is_upper(c) || (c >= 'a' && c <= 'z'); }
+
+// The grammar, over any tree that can add a child below a node and hand out the value list
+// of a property of a node (Tree::Handle names a node).  The parser keeps one entry per open
+// "(" level: the node that properties and ";" nodes of that level go to; a ")" closes the
+// level, and the one that closes the outermost level ends the parse.  This is the same as
+// parsing each "(" level by a recursive call, without the recursion.
+//
+// A property name is a run of letters of which only the upper-case ones count, so the long
+// names of old files ("AddBlack") read as their upper-case letters ("AB"); a run without one
+// stores nothing.  A "[" where no name stands before it opens a value that is read and
+// dropped, so that brackets hold text wherever they stand, as the collection scanner reads
+// them.
 template <class Tree>
 void parse_text(std::streambuf* buffer, Tree& tree, typename Tree::Handle root) {
     std::vector<typename Tree::Handle> levels{root};
@@ -167,11 +200,17 @@ void parse_text(std::streambuf* buffer, Tree& tree, typename Tree::Handle root) 
         if (c == END) {
             return;
         }
-        if (is_upper(c)) {
-            name.assign(1, static_cast<char>(c));
-            while (is_upper(buffer->sgetc())) {
-                name.push_back(static_cast<char>(buffer->sbumpc()));
+        if (is_letter(c)) {
+            name.clear();
+            for (int l = c;; l = buffer->sbumpc()) {
+                if (is_upper(l)) {
+                    name.push_back(static_cast<char>(l));
+                }
+                if (!is_letter(buffer->sgetc())) {
+                    break;
+                }
             }
+            std::vector<std::string>* values = nullptr;
             for (;;) {
                 while (is_blank(buffer->sgetc())) {
                     buffer->sbumpc();
@@ -180,32 +219,26 @@ void parse_text(std::streambuf* buffer, Tree& tree, typename Tree::Handle root) 
                     break;
                 }
                 buffer->sbumpc();
-                value.clear();
-                bool ended = false;
-                for (;;) {
-                    int v = buffer->sbumpc();
-                    if (v == END) {
-                        ended = true;
-                        break;
-                    }
-                    if (v == ']') {
-                        break;
-                    }
-                    if (v == '\\') {
-                        v = buffer->sbumpc();
-                        if (v == END) {
-                            ended = true;
-                            break;
-                        }
-                    }
-                    value.push_back(static_cast<char>(v));
+                if (!name.empty() && values == nullptr) {
+                    values = &tree.values(levels.back(), name);
                 }
-                tree.add_property(levels.back(), name, value);
-                if (ended) {
+                value.clear();
+                const bool closed = read_value(buffer, values != nullptr ? &value : nullptr);
+                if (values != nullptr) {
+                    values->push_back(value);
+                }
+                if (!closed) {
                     return;  // the end of the text ends the value, the property and the parse
                 }
             }
+        } else if (c == '[') {
+            if (!read_value(buffer, nullptr)) {
+                return;
+            }
         } else if (c == '(') {
+            while (is_blank(buffer->sgetc())) {
+                buffer->sbumpc();
+            }
             if (buffer->sgetc() == ';') {
                 buffer->sbumpc();
             }
@@ -235,8 +268,8 @@ struct NodeTree {
         parent->children.emplace_back();
         return &parent->children.back();
     }
-    void add_property(SgfNode* node, const std::string& name, const std::string& value) {
-        node->add_property(name, value);
+    std::vector<std::string>& values(SgfNode* node, const std::string& name) {
+        return node->properties[name];
     }
 };
 
@@ -244,8 +277,7 @@ struct NodeTree {
 
 // The parser's target for loading: the bare shape and properties, indexed from 0 (the root),
 // without positions, so that each node's position is then made once, as a copy of its
-// parent's.  The properties wait in one list, each linked to the next one of its node, and
-// go into the nodes' maps as the nodes are made.
+// parent's.  The properties go into the nodes' maps as the nodes are made.
 struct SgfNode::ParsedTree {
     using Handle = int;
     struct Node {
@@ -253,16 +285,9 @@ struct SgfNode::ParsedTree {
         int last_child = -1;
         int next_sibling = -1;
         int child_count = 0;
-        int first_property = -1;
-        int last_property = -1;
-    };
-    struct Property {
-        std::string name;
-        std::string value;
-        int next = -1;
+        Properties properties;
     };
     std::vector<Node> nodes = std::vector<Node>(1);
-    std::vector<Property> properties;
 
     int add_child(int parent) {
         if (nodes.size() > MAX_NODES) {
@@ -276,18 +301,12 @@ struct SgfNode::ParsedTree {
         ++p.child_count;
         return id;
     }
-    void add_property(int node, const std::string& name, const std::string& value) {
-        const int id = static_cast<int>(properties.size());
-        properties.push_back(Property{name, value, -1});
-        Node& n = nodes[node];
-        (n.last_property < 0 ? n.first_property : properties[n.last_property].next) = id;
-        n.last_property = id;
+    // Valid until the next add_child, which the parser never calls while it fills a list.
+    std::vector<std::string>& values(int node, const std::string& name) {
+        return nodes[node].properties[name];
     }
-    // Moves the properties of a parsed node into a tree node, in file order.
     void move_properties(int node, SgfNode& target) {
-        for (int p = nodes[node].first_property; p >= 0; p = properties[p].next) {
-            target.properties.emplace(std::move(properties[p].name), std::move(properties[p].value));
-        }
+        target.properties = std::move(nodes[node].properties);
     }
 };
 
@@ -310,16 +329,13 @@ void SgfNode::load_from_string(const std::string& text) {
     }
     std::stringbuf buffer(text, std::ios::in);
     ParsedTree tree;
-    // Room for every node and property the text can hold (one per ";" or "(", one per "["),
-    // so that the lists are allocated once.
+    // Room for every node the text can hold (one per ";" or "("), so that the list is
+    // allocated once.
     std::size_t openings = 0;
-    std::size_t values = 0;
     for (const char c : text) {
         openings += c == ';' || c == '(';
-        values += c == '[';
     }
     tree.nodes.reserve(std::min(openings, MAX_NODES) + 1);
-    tree.properties.reserve(values);
     bool complete = true;
     std::string parse_error;
     try {
@@ -361,67 +377,90 @@ void SgfNode::copy_histories(const SgfNode& parent) {
 
 // Makes the nodes of the parsed tree below this root and their positions, in the order of
 // populate_positions: depth first in child order, each node's position a copy of its
-// parent's with the node's own move and setup.  A child is added to its parent just before
+// parent's with the node's own setup and move.  A child is added to its parent just before
 // its own subtree is built; every child list is reserved first, so the parents' addresses on
-// the work list stay valid.  When a node fails, the nodes not reached are still made, as new
-// nodes with their properties, and the error is passed on.
+// the work list stay valid.  A node that fails is left unloaded, and the nodes below it are
+// made as new nodes with their properties; the first error on the main line is passed on
+// when the tree is complete.
 void SgfNode::build(ParsedTree& tree, bool with_positions) {
     tree.move_properties(0, *this);
-    std::vector<std::pair<SgfNode*, int>> work;  // (parent, parsed child), next one last
+    struct Work {
+        SgfNode* parent;
+        int id;  // the parsed child
+        bool main_line;
+    };
+    std::vector<Work> work;  // next one last
     // Either queues all children of a node or, failing to allocate, none.
-    auto queue_children = [&work, &tree](SgfNode* node, int id) {
+    auto queue_children = [&work, &tree](SgfNode* node, int id, bool main_line) {
         node->children.reserve(tree.nodes[id].child_count);
         work.reserve(work.size() + tree.nodes[id].child_count);
         const std::size_t first = work.size();
         for (int c = tree.nodes[id].first_child; c >= 0; c = tree.nodes[c].next_sibling) {
-            work.emplace_back(node, c);
+            work.push_back({node, c, main_line && c == tree.nodes[id].first_child});
         }
         std::reverse(work.begin() + static_cast<std::ptrdiff_t>(first), work.end());
     };
     auto make_new_nodes = [&work, &tree, &queue_children] {
         while (!work.empty()) {
-            const auto [parent, id] = work.back();
-            parent->children.emplace_back();
+            const Work item = work.back();
+            item.parent->children.emplace_back();
             work.pop_back();
-            SgfNode* node = &parent->children.back();
-            tree.move_properties(id, *node);
-            queue_children(node, id);
+            SgfNode* node = &item.parent->children.back();
+            tree.move_properties(item.id, *node);
+            queue_children(node, item.id, false);
         }
     };
     if (!with_positions) {
-        queue_children(this, 0);
+        queue_children(this, 0, true);
         make_new_nodes();
         return;
     }
     std::size_t history_entries = 0;
+    std::string main_line_error;
     SgfNode* unqueued = this;  // a node made whose children are not queued yet
     int unqueued_id = 0;
     try {
-        apply_setup();
+        populate_node(true);
         count_history(history_entries);
-        queue_children(this, 0);
+        queue_children(this, 0, true);
         unqueued = nullptr;
         while (!work.empty()) {
-            const auto [parent, id] = work.back();
-            add_child_position(parent);
+            const Work item = work.back();
+            if (!item.parent->loaded) {
+                item.parent->children.emplace_back();
+            } else {
+                add_child_position(item.parent);
+            }
             work.pop_back();
-            SgfNode* node = &parent->children.back();
+            SgfNode* node = &item.parent->children.back();
             unqueued = node;
-            unqueued_id = id;
-            node->copy_histories(*parent);
-            tree.move_properties(id, *node);
-            node->play_own_move(parent->to_move);
-            node->apply_setup();
-            node->count_history(history_entries);
-            queue_children(node, id);
+            unqueued_id = item.id;
+            tree.move_properties(item.id, *node);
+            if (item.parent->loaded) {
+                node->copy_histories(*item.parent);
+                try {
+                    node->populate_node(false);
+                } catch (const SgfError& e) {
+                    if (item.main_line) {
+                        main_line_error = e.what();
+                    }
+                }
+                if (node->loaded) {
+                    node->count_history(history_entries);
+                }
+            }
+            queue_children(node, item.id, item.main_line);
             unqueued = nullptr;
         }
     } catch (...) {
         if (unqueued != nullptr) {
-            queue_children(unqueued, unqueued_id);
+            queue_children(unqueued, unqueued_id, false);
         }
         make_new_nodes();
         throw;
+    }
+    if (!main_line_error.empty()) {
+        throw SgfError(main_line_error);
     }
 }
 
@@ -432,7 +471,19 @@ void SgfNode::load_from_file(const std::string& path, int index) {
 void delete_sgf_tree(SgfNode* root) { delete root; }
 
 Game load_sgf_game(const std::string& path, int moves) {
+    std::string text;
+    if (!find_sgf_game_text(path, 0, text)) {
+        throw SgfError("cannot load file");
+    }
     const auto root = std::make_unique<SgfNode>();
-    root->load_from_file(path, 0);
+    try {
+        root->load_from_string(text);
+    } catch (const SgfError&) {
+        // A failure further along the main line than the moves asked for does not matter:
+        // the replay below meets every failure up to there itself.
+        if (!root->loaded) {
+            throw;
+        }
+    }
     return game_from_sgf(root.get(), moves);
 }

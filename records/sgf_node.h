@@ -24,10 +24,18 @@ public:
     // Held by value: adding a child may move its earlier siblings, so a child's address is
     // valid only until its parent gets another child.
     std::vector<SgfNode> children;
-    // Property name to value; the values of one name keep the order in which they were read.
-    std::multimap<std::string, std::string> properties;
+    // Property name to its values, in the order in which they were read.  Each name is
+    // stored once per node, however many values it has.
+    using Properties = std::map<std::string, std::vector<std::string>>;
+    Properties properties;
+    // Whether loading computed this node's position.  False for a new node, for a node whose
+    // setup or move failed to load and for every node below it; such nodes keep the position
+    // of a new node, or (the failed node) what its parent's position became before the
+    // failure.
+    bool loaded = false;
 
-    // An empty 25x25 board, komi 7.5, Black to move, no children, no properties.
+    // An empty 25x25 board, komi 7.5, Black to move, no children, no properties.  A loaded
+    // root without "SZ" is a 19x19 board.
     SgfNode();
     // Copies the position, the properties and the whole subtree.
     SgfNode(const SgfNode& other);
@@ -48,8 +56,8 @@ public:
     static void parse(std::istream& in, SgfNode* node);
     // Parses the game text (of read_sgf_game_text or split_sgf_games) into this new node and
     // computes the positions of the tree.  Throws SgfError with the messages of
-    // populate_positions; the tree then holds every parsed node, and the nodes not reached
-    // keep the position of a new node.
+    // populate_positions when a node of the main line fails; the tree then holds every
+    // parsed node, and the nodes not loaded are marked so.
     void load_from_string(const std::string& text);
     // load_from_string of game number index of the file.  An index beyond the last game loads
     // an empty 25x25 board.  Throws SgfError "Error opening file" as well.
@@ -67,19 +75,24 @@ public:
     // The first value of a property, or null when the node has none.
     const std::string* first_value(const std::string& name) const;
 
-    // The position of this node from its setup properties ("GM", "SZ", "KM", "AB", "AW",
-    // "PL"), then those of all nodes below it, each child from its parent plus its move.
-    // Throws SgfError "SGF Game is not a Go game", "Board size not supported.",
-    // "Illegal move", "Illegal SGF move" or "SGF game tree too large".
+    // The position of this node as a root from its properties ("GM", "SZ", then "KM",
+    // "HA", "AE", "AB", "AW", "PL" and its move), then those of all nodes below it, each from
+    // its parent's position plus its own setup and move, the move played for the colour its
+    // property names.  A node that fails is not loaded, nor is anything below it; the error
+    // of a main-line node (the chain of first children) is thrown when the tree is done:
+    // "SGF Game is not a Go game", "Board size not supported.", "Illegal move" or
+    // "Illegal SGF move".  "SGF game tree too large" stops at once.
     void populate_positions();
     // The vertex of an SGF point text on this node's board, or PASS (the empty text, and
     // "tt" on boards up to 19x19).  Throws SgfError "Illegal SGF move" for a point off the
     // board.
     int sgf_to_vertex(const std::string& text) const;
-    // This node's move for a colour (first value of "B" or "W"), or 0 when it has none.
+    // This node's move for a colour (first value of "B" or "W") on this node's board, or 0
+    // when it has none.
     int get_move(int colour) const;
 
 private:
+    friend Game game_from_sgf(const SgfNode* root, int n);
     struct NoChildren {};
     struct PositionOnly {};
     struct ParsedTree;
@@ -98,11 +111,11 @@ private:
     void copy_histories(const SgfNode& parent);
     void copy_children_from(const SgfNode& other);
     void destroy_children();
-    // Plays the setup properties of this node on its position.
-    void apply_setup();
-    // This node's position is its parent's; plays this node's move for the parent's side to
-    // move, if it has one.
-    void play_own_move(int mover);
+    // The root's own properties: GM, SZ (19 when missing); an empty board of that size.
+    void apply_root_properties();
+    // This node's position, which holds its parent's, made the node's own: the root's game
+    // properties first for a root, then the node's game information, setup and move.  Marks the node loaded.
+    void populate_node(bool root);
     // Adds this node's hash history to a running total; throws when the total is too large.
     void count_history(std::size_t& total) const;
 };
@@ -110,15 +123,18 @@ private:
 // Destroys a tree made with new; null does nothing.
 void delete_sgf_tree(SgfNode* root);
 
-// A new Game whose start position is the root's position and whose moves are those of the
-// main-line nodes 1 to n (every node for a negative n).  The moves are read on the game's own
-// board: a point off that board throws SgfError "Illegal SGF move", a point that is occupied
-// there "Illegal move"; nothing is returned then.
+// A new Game whose start position is the root's setup, whose first move is the root's move
+// if it has one, and whose later moves are the setup stones and moves of the main-line nodes
+// 1 to n (every node for a negative n), as populate_positions plays them.  A point off the
+// board throws SgfError "Illegal SGF move", an occupied one "Illegal move"; nothing is
+// returned then.
 Game game_from_sgf(const SgfNode* root, int n);
 
-// The game at move number moves of the first game in the SGF file at path, as the GTP
-// command "loadsgf" loads it.  Throws SgfError with the reader's English text on any failure;
-// nothing has been changed then.
+// The game of the first game in the SGF file at path up to main-line node moves, as the
+// GTP command "loadsgf" loads it.  Only that part of the main line decides: errors in other
+// variations or further on do not refuse it.  Throws SgfError with the reader's English text
+// on any failure ("cannot load file" for a file without a game); nothing has been changed
+// then.
 Game load_sgf_game(const std::string& path, int moves);
 
 // The vertex of an SGF point text on a board of the given size, or PASS; throws SgfError

@@ -1,11 +1,18 @@
 // Positions of the nodes of an SGF tree, SGF point texts, and games taken from a tree.
+//
+// A node is read as SGF FF[4] describes it: the root's GM and SZ (19 when it is missing), the
+// game information of any node (KM, HA), then its setup (AE, AB, AW, PL), then its move,
+// played for the colour its property names.  GM and SZ below the root are not read.  Setup stones are played as moves (they count in the
+// move number and the histories, and each hands the turn on), as the game model keeps them.
 
 #include <cctype>
 #include <climits>
-#include <sstream>
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "records/sgf_node.h"
+#include "rules/zobrist.h"
 
 namespace {
 
@@ -50,12 +57,215 @@ bool read_whole_number(const std::string& text, long long& number) {
     return true;
 }
 
-// A komi as a stream reads a float; a text that does not start with a number gives 0.
+// A komi: a decimal number at the start of the text (blanks skipped, the rest ignored).  A
+// text that does not start with one, and a number that is no komi (not finite, or more
+// points than the largest board has), give 0.
 float read_komi(const std::string& text) {
-    std::istringstream in(text);
-    float komi = 0.0f;
-    in >> komi;
-    return komi;
+    std::size_t i = 0;
+    while (i < text.size() && is_blank(text[i])) {
+        ++i;
+    }
+    std::string number;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        number.push_back(text[i++]);
+    }
+    auto digits = [&] {
+        bool any = false;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            number.push_back(text[i++]);
+            any = true;
+        }
+        return any;
+    };
+    bool any = digits();
+    if (i < text.size() && text[i] == '.') {
+        number.push_back(text[i++]);
+        any = digits() || any;
+    }
+    if (!any) {
+        return 0.0f;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        const std::size_t mark = number.size();
+        const std::size_t at = i;
+        number.push_back(text[i++]);
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            number.push_back(text[i++]);
+        }
+        if (!digits()) {
+            number.resize(mark);
+            i = at;
+        }
+    }
+    const double komi = std::strtod(number.c_str(), nullptr);
+    constexpr double LARGEST = MAX_BOARD_SIZE * MAX_BOARD_SIZE;
+    if (!std::isfinite(komi) || std::fabs(komi) > LARGEST) {
+        return 0.0f;
+    }
+    return static_cast<float>(komi);
+}
+
+// The points of one value of a point list: a point, a pass, or FF[4]'s compressed
+// rectangle "aa:cc" (every point between the two corners).
+template <class Visit>
+void for_each_listed_point(const std::string& value, int board_size, Visit visit) {
+    const std::size_t colon = value.find(':');
+    if (colon == std::string::npos) {
+        visit(sgf_point_to_vertex(value, board_size));
+        return;
+    }
+    const int a = sgf_point_to_vertex(value.substr(0, colon), board_size);
+    const int b = sgf_point_to_vertex(value.substr(colon + 1), board_size);
+    if (a == PASS || b == PASS) {
+        throw SgfError("Illegal SGF move");
+    }
+    const int w = board_size + 2;
+    const int x0 = std::min(a % w, b % w);
+    const int x1 = std::max(a % w, b % w);
+    const int y0 = std::min(a / w, b / w);
+    const int y1 = std::max(a / w, b / w);
+    for (int y = y1; y >= y0; --y) {  // top row first, as the points are written
+        for (int x = x0; x <= x1; ++x) {
+            visit(y * w + x);
+        }
+    }
+}
+
+// The stone-arrangement and position hashes of p recomputed from its board, and the last
+// entries of its histories made to match: for a setup that changes the position in place.
+void rehash_in_place(SuperkoPosition& p) {
+    p.ko_hash = p.compute_ko_hash();
+    p.compute_hash();
+    if (p.passes > 0) {
+        p.hash ^= ZobristTables::pass_keys[0] ^ ZobristTables::pass_keys[p.passes];
+    }
+    p.ko_hash_history.back() = p.ko_hash;
+    p.hash_history.back() = p.hash;
+}
+
+// Empties the given points of p.  The board is rebuilt from the stones that stay: every
+// string keeps a liberty when stones are only taken away, so placing them again captures
+// nothing.  Prisoners, the side to move and the move counts are kept; a ko is gone.
+void remove_stones(SuperkoPosition& p, const std::vector<int>& points) {
+    int squares[NUM_VERTICES];
+    for (int v = 0; v < p.num_vertices; ++v) {
+        squares[v] = p.squares[v];
+    }
+    for (const int v : points) {
+        squares[v] = EMPTY;
+    }
+    const int prisoners[2] = {p.prisoners[BLACK], p.prisoners[WHITE]};
+    const int to_move = p.to_move;
+    p.Board::reset_board(p.board_size);
+    for (int v = 0; v < p.num_vertices; ++v) {
+        if (squares[v] == BLACK || squares[v] == WHITE) {
+            p.place_stone(squares[v], v);
+        }
+    }
+    p.prisoners[BLACK] = prisoners[BLACK];
+    p.prisoners[WHITE] = prisoners[WHITE];
+    p.to_move = to_move;
+    if (p.ko_point > 0) {
+        p.ko_point = -1;
+    }
+    rehash_in_place(p);
+}
+
+// What a node's setup and move are played on: a node's own position, or a Game that keeps
+// its history with every move.
+struct PositionTarget {
+    SuperkoPosition& position;
+    void play(int colour, int vertex) { position.play_move(colour, vertex); }
+    void changed_in_place() {}
+};
+
+struct GameTarget {
+    Game& game;
+    void play(int colour, int vertex) { game.play_move(colour, vertex); }
+    // The history entry of the current move follows a change made in place.
+    void changed_in_place() { game.history.back() = game; }
+};
+
+void set_side_to_move(SuperkoPosition& p, int colour) {
+    if (p.to_move != colour) {
+        p.to_move = colour;
+        p.hash ^= ZobristTables::SIDE_KEY;
+        p.hash_history.back() = p.hash;
+    }
+}
+
+// Plays a node's game information (KM, HA), its setup (AE, AB, AW, PL) and then its move on
+// the target's position p.
+template <class Target>
+void play_node(const SgfNode& node, SuperkoPosition& p, Target target) {
+    // Game information, in whichever node it stands.
+    if (const std::string* km = node.first_value("KM")) {
+        p.komi = read_komi(*km);
+        target.changed_in_place();
+    }
+    if (const std::string* ha = node.first_value("HA")) {
+        // FF[4]: two stones or more; the stones themselves come with AB.
+        long long stones = 0;
+        const bool valid = read_whole_number(*ha, stones) && stones >= 2 &&
+                           stones <= static_cast<long long>(p.board_size) * p.board_size;
+        p.handicap = valid ? static_cast<int>(stones) : 0;
+        target.changed_in_place();
+    }
+    if (const auto it = node.properties.find("AE"); it != node.properties.end()) {
+        std::vector<int> points;
+        for (const std::string& value : it->second) {
+            for_each_listed_point(value, p.board_size, [&](int v) {
+                if (v != PASS && p.squares[v] != EMPTY) {
+                    points.push_back(v);
+                }
+            });
+        }
+        if (!points.empty()) {
+            remove_stones(p, points);
+            target.changed_in_place();
+        }
+    }
+    for (const int colour : {BLACK, WHITE}) {
+        const auto it = node.properties.find(colour == BLACK ? "AB" : "AW");
+        if (it == node.properties.end()) {
+            continue;
+        }
+        for (const std::string& value : it->second) {
+            for_each_listed_point(value, p.board_size, [&](int v) {
+                if (v != PASS && p.squares[v] != EMPTY) {
+                    throw SgfError("Illegal move");
+                }
+                // A value that reads as a pass plays a pass for the side to move.
+                target.play(v == PASS ? p.to_move : colour, v);
+            });
+        }
+    }
+    if (const std::string* pl = node.first_value("PL")) {
+        if (*pl == "B" || *pl == "W") {
+            set_side_to_move(p, *pl == "B" ? BLACK : WHITE);
+            target.changed_in_place();
+        }
+    }
+    // The move of the side to move when the node has one, else the other colour's.
+    int colour = p.to_move;
+    const std::string* text = node.first_value(colour == BLACK ? "B" : "W");
+    if (text == nullptr) {
+        colour = !colour;
+        text = node.first_value(colour == BLACK ? "B" : "W");
+    }
+    if (text == nullptr) {
+        return;
+    }
+    const int vertex = sgf_point_to_vertex(*text, p.board_size);
+    if (vertex != PASS && p.squares[vertex] != EMPTY) {
+        throw SgfError("Illegal move");
+    }
+    if (vertex == PASS && colour != p.to_move) {
+        // A pass hands the turn on from the side to move: that must be the passing colour.
+        set_side_to_move(p, colour);
+        target.changed_in_place();
+    }
+    target.play(colour, vertex);
 }
 
 }  // namespace
@@ -90,49 +300,27 @@ int SgfNode::get_move(int colour) const {
     return text == nullptr ? 0 : sgf_to_vertex(*text);
 }
 
-void SgfNode::apply_setup() {
+void SgfNode::apply_root_properties() {
     if (const std::string* gm = first_value("GM"); gm != nullptr && *gm != "1") {
         throw SgfError("SGF Game is not a Go game");
     }
+    int size = 19;  // SGF's default board size
     if (const std::string* sz = first_value("SZ")) {
-        long long size = 0;
-        if (!read_whole_number(*sz, size) || !Board::is_valid_size(static_cast<int>(size))) {
+        long long number = 0;
+        if (!read_whole_number(*sz, number) || !Board::is_valid_size(static_cast<int>(number))) {
             throw SgfError("Board size not supported.");
         }
-        init(static_cast<int>(size), 7.5f);
+        size = static_cast<int>(number);
     }
-    if (const std::string* km = first_value("KM")) {
-        init(board_size, read_komi(*km));
-    }
-    for (const int colour : {BLACK, WHITE}) {
-        const auto range = properties.equal_range(colour == BLACK ? "AB" : "AW");
-        for (auto it = range.first; it != range.second; ++it) {
-            const int vertex = sgf_to_vertex(it->second);
-            if (vertex != PASS && squares[vertex] != EMPTY) {
-                throw SgfError("Illegal move");
-            }
-            // A value that reads as a pass plays a pass for the side to move.
-            play_move(colour, vertex);
-        }
-    }
-    if (const std::string* pl = first_value("PL")) {
-        if (*pl == "W") {
-            to_move = WHITE;
-        } else if (*pl == "B") {
-            to_move = BLACK;
-        }
-    }
+    init(size, 7.5f);
 }
 
-void SgfNode::play_own_move(int mover) {
-    const int vertex = get_move(mover);
-    if (vertex == 0) {
-        return;
+void SgfNode::populate_node(bool root) {
+    if (root) {
+        apply_root_properties();
     }
-    if (vertex != PASS && squares[vertex] != EMPTY) {
-        throw SgfError("Illegal move");
-    }
-    SuperkoPosition::play_move(mover, vertex);
+    play_node(*this, *this, PositionTarget{*this});
+    loaded = true;
 }
 
 void SgfNode::count_history(std::size_t& total) const {
@@ -143,57 +331,75 @@ void SgfNode::count_history(std::size_t& total) const {
 }
 
 // Depth first in child order, as a recursion over the children would go, with an explicit
-// stack: each child takes its parent's position, plays its own move for the parent's side to
-// move, then applies its own setup properties.
+// stack: each child takes its parent's position and plays its own setup and move.  A node
+// that fails is left unloaded with the nodes below it; only a failure on the main line is
+// passed on, after the whole tree is done.
 void SgfNode::populate_positions() {
     std::size_t history_entries = 0;
-    apply_setup();
+    std::string main_line_error;
+    populate_node(true);  // nothing below a failed root is loaded
     count_history(history_entries);
-    std::vector<std::pair<SgfNode*, const SgfNode*>> work;
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        work.emplace_back(&*it, this);
+    struct Work {
+        SgfNode* node;
+        const SgfNode* parent;
+        bool main_line;
+    };
+    std::vector<Work> work;
+    for (std::size_t i = children.size(); i-- > 0;) {
+        work.push_back({&children[i], this, i == 0});
     }
     while (!work.empty()) {
-        const auto [node, parent] = work.back();
+        const Work item = work.back();
         work.pop_back();
+        SgfNode* node = item.node;
         // Room for the move first, so that the copied histories need one allocation each.
-        node->ko_hash_history.reserve(parent->ko_hash_history.size() + 1);
-        node->hash_history.reserve(parent->hash_history.size() + 1);
-        node->SuperkoPosition::operator=(*parent);
-        node->play_own_move(parent->to_move);
-        node->apply_setup();
-        node->count_history(history_entries);
-        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) {
-            work.emplace_back(&*it, node);
+        node->ko_hash_history.reserve(item.parent->ko_hash_history.size() + 1);
+        node->hash_history.reserve(item.parent->hash_history.size() + 1);
+        node->SuperkoPosition::operator=(*item.parent);
+        try {
+            node->populate_node(false);
+        } catch (const SgfError& e) {
+            if (item.main_line) {
+                main_line_error = e.what();
+            }
+            continue;
         }
+        node->count_history(history_entries);
+        for (std::size_t i = node->children.size(); i-- > 0;) {
+            work.push_back({&node->children[i], node, item.main_line && i == 0});
+        }
+    }
+    if (!main_line_error.empty()) {
+        throw SgfError(main_line_error);
     }
 }
 
-// The main line is replayed on the game's own board.  The nodes' stored positions are not
-// used, and a node below the root may hold another board size ("SZ" there), so every move
-// is read and checked against the game's board: a move that is off it or on an occupied
-// point is refused with the reader's error instead of reaching the board unchecked.
+// The main line is replayed on the game's own board, node by node as the node positions are
+// made; the nodes' stored positions are not used.  The root's move, if it has one, is the
+// game's first move.
 Game game_from_sgf(const SgfNode* root, int n) {
     Game game;
-    static_cast<SuperkoPosition&>(game) = root->position();
+    SgfNode start;
+    start.properties = root->properties;
+    start.properties.erase("B");
+    start.properties.erase("W");
+    start.populate_node(true);
+    static_cast<SuperkoPosition&>(game) = start.position();
     game.restart_history();
-    int expected = game.to_move;
     unsigned i = 0;
     for (const SgfNode* node = root; node != nullptr && i <= static_cast<unsigned>(n);
          node = node->child(0), ++i) {
         if (i == 0) {
+            SgfNode move_only;
+            for (const char* name : {"B", "W"}) {
+                if (const auto it = root->properties.find(name); it != root->properties.end()) {
+                    move_only.properties.insert(*it);
+                }
+            }
+            play_node(move_only, game, GameTarget{game});
             continue;
         }
-        const std::string* text = node->first_value(expected == BLACK ? "B" : "W");
-        if (text == nullptr) {
-            continue;
-        }
-        const int vertex = sgf_point_to_vertex(*text, game.board_size);
-        if (vertex != PASS && game.squares[vertex] != EMPTY) {
-            throw SgfError("Illegal move");
-        }
-        game.play_move(game.to_move, vertex);
-        expected = !expected;
+        play_node(*node, game, GameTarget{game});
     }
     return game;
 }

@@ -17,54 +17,55 @@ namespace {
 struct ScanCase {
     const char* name;
     std::string file;
-    int count;                         // count_sgf_games
-    std::vector<std::string> texts;    // read_sgf_game_text for index 0, 1, ...
-    std::vector<std::string> split;    // split_sgf_games
-    std::string log;                   // what the splitter logs
+    std::vector<std::string> games;  // split_sgf_games; the others agree with it
+    std::string log;                 // what the scan logs
 };
 
-TEST(SgfCollection, ScannersAgreeAndDifferAsDesigned) {
+// One scan serves counting, reading and splitting, so all three find the same games.
+TEST(SgfCollection, OneScanForCountingReadingAndSplitting) {
     const std::vector<ScanCase> cases = {
-        {"two games", "(;GM[1];B[aa])\n(;GM[1];W[bb])\n", 2,
-         {"GM[1];B[aa]", "GM[1];W[bb]", ""}, {"GM[1];B[aa])", "GM[1];W[bb])"}, ""},
-        {"variations nest", "(;SZ[9](;B[aa])(;B[bb]))", 1, {"SZ[9](;B[aa])(;B[bb])", ""},
-         {"SZ[9](;B[aa])(;B[bb]))"}, ""},
-        {"missing closing parenthesis", "(;GM[1];B[aa])(;GM[1];W[bb]", 1, {"GM[1];B[aa]", ""},
-         {"GM[1];B[aa])"}, ""},
-        // A ")" in a comment ends the game for the counter and the reader; the game's own ")"
-        // then takes the depth to -1, so the next game is lost to them.
-        {"parenthesis in a comment", "(;C[smile :)];B[aa])(;B[bb])", 1, {"C[smile :", ""},
-         {"C[smile :)];B[aa])", "B[bb])"}, ""},
-        {"escaped bracket", "(;C[a\\]b];B[aa])", 1, {"C[a\\]b];B[aa]"},
-         {"C[a\\]b];B[aa])"}, ""},
-        {"escaped parenthesis", "(;C[\\)];B[aa])", 1, {"C[\\"}, {"C[\\)];B[aa])"}, ""},
-        {"stray parenthesis first", ")(;B[aa])", 0, {""}, {}, ""},
-        {"blank after the parenthesis", "( ;B[aa])", 1, {";B[aa]"}, {";B[aa])"}, ""},
-        {"line feed after the parenthesis", "(\n;\tB[aa]\n)\n", 1, {";\tB[aa]\n"},
-         {";\tB[aa]\n)"}, ""},
-        // Two bytes of an accented letter start a run that swallows the "(" as well.
-        {"utf-8 before the game", "\xc3\xa9(;B[aa])", 0, {"B[aa]"}, {"B[aa])"}, ""},
-        {"utf-8 inside a value", "(;C[\xc3\xa9t\xc3\xa9];B[aa])", 1, {"C[\xc3\xa9t\xc3\xa9];B[aa]"},
-         {"C[\xc3\xa9t\xc3\xa9];B[aa])"}, ""},
-        {"stray bracket on line 2", "(;B[aa]\n\n])", 1, {"B[aa]\n\n]"}, {}, "Tag error on line 2"},
-        {"stray brackets log each", "]](;B[aa])", 1, {"B[aa]"}, {},
-         "Tag error on line 0Tag error on line 0Tag error on line 0"},
-        {"unclosed value", "(;C[abc)", 1, {"C[abc"}, {}, ""},
-        {"empty file", "", 0, {""}, {}, ""},
-        {"text without games", "no games here\n", 0, {""}, {}, ""},
+        {"two games", "(;GM[1];B[aa])\n(;GM[1];W[bb])\n", {"GM[1];B[aa])", "GM[1];W[bb])"}, ""},
+        {"variations nest", "(;SZ[9](;B[aa])(;B[bb]))", {"SZ[9](;B[aa])(;B[bb]))"}, ""},
+        {"missing closing parenthesis", "(;GM[1];B[aa])(;GM[1];W[bb]", {"GM[1];B[aa])"}, ""},
+        // Brackets hold text: parentheses in a value are no structure.
+        {"parenthesis in a comment", "(;C[smile :)];B[aa])(;B[bb])", {"C[smile :)];B[aa])", "B[bb])"}, ""},
+        {"round name", "(;RO[Game 75 (Go on 1 win; replay of tied game))];B[aa])",
+         {"RO[Game 75 (Go on 1 win; replay of tied game))];B[aa])"}, ""},
+        {"bracket in a comment", "(;C[see [1\\] (a)];B[aa])", {"C[see [1\\] (a)];B[aa])"}, ""},
+        {"escaped bracket", "(;C[a\\]b];B[aa])", {"C[a\\]b];B[aa])"}, ""},
+        {"escaped parenthesis", "(;C[\\)];B[aa])", {"C[\\)];B[aa])"}, ""},
+        // Only "(" and ";" open a game; other bytes between games are text around them.
+        {"stray parenthesis first", ")(;B[aa])", {"B[aa])"}, ""},
+        {"text in parentheses first", "Game (from an archive)\n(;B[aa])", {"B[aa])"}, ""},
+        {"blank after the parenthesis", "( ;B[aa])", {"B[aa])"}, ""},
+        {"editor layout", "(\n  ;GM[1]FF[4]SZ[9]\n  ;B[ee]\n)\n", {"GM[1]FF[4]SZ[9]\n  ;B[ee]\n)"}, ""},
+        {"utf-8 before the game", "\xc3\xa9(;B[aa])", {"B[aa])"}, ""},
+        {"utf-8 inside a value", "(;C[\xc3\xa9t\xc3\xa9)];B[aa])", {"C[\xc3\xa9t\xc3\xa9)];B[aa])"}, ""},
+        {"stray bracket on line 2", "(;B[aa]\n\n])", {"B[aa]\n\n])"}, "Tag error on line 2"},
+        {"stray brackets in a game log each", "(;B[aa]]])", {"B[aa]]])"},
+         "Tag error on line 0Tag error on line 0"},
+        {"unclosed value", "(;C[abc)", {}, ""},
+        {"empty file", "", {}, ""},
+        {"text without games", "no games here (really)\n", {}, ""},
+        {"parentheses without a node", "(B[aa])", {}, ""},
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = write_file("scan.sgf", c.file);
-        EXPECT_EQ(count_sgf_games(path), c.count);
-        for (std::size_t i = 0; i < c.texts.size(); ++i) {
-            EXPECT_EQ(read_sgf_game_text(path, static_cast<int>(i)), c.texts[i]) << "index " << i;
-        }
-        EXPECT_EQ(read_sgf_game_text(path, -1), "");
+        EXPECT_EQ(count_sgf_games(path), static_cast<int>(c.games.size()));
         testing::internal::CaptureStderr();
         const std::vector<std::string> split = split_sgf_games(path);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
-        EXPECT_EQ(split, c.split);
+        EXPECT_EQ(split, c.games);
+        for (std::size_t i = 0; i <= c.games.size(); ++i) {
+            std::string text;
+            const bool found = find_sgf_game_text(path, static_cast<int>(i), text);
+            EXPECT_EQ(found, i < c.games.size()) << "index " << i;
+            const std::string expected = found ? c.games[i].substr(0, c.games[i].size() - 1) : "";
+            EXPECT_EQ(text, expected) << "index " << i;
+            EXPECT_EQ(read_sgf_game_text(path, static_cast<int>(i)), expected) << "index " << i;
+        }
+        EXPECT_EQ(read_sgf_game_text(path, -1), "");
     }
 }
 
@@ -93,33 +94,20 @@ TEST(SgfCollection, UnreadablePathsFailWithTheOpeningError) {
     }
 }
 
-// A collection made of the sample games: the reader and the splitter find every game, and
-// the splitter's texts equal the reader's plus the closing parenthesis.  The counter finds
-// them all only in the ASCII files: it skips the byte after a run of UTF-8 bytes, and the
-// triple-ko record writes "(5段)" in a player's name, whose ")" is skipped that way.
+// A collection made of the sample games: every scan finds every game, UTF-8 names with
+// parentheses ("(5段)" in the triple-ko record) included, and the texts are the originals.
 TEST(SgfCollection, CollectionOfRealGames) {
     std::string collection;
-    std::string ascii_collection;
     std::vector<std::string> originals;
-    int ascii_games = 0;
     for (const std::string& game : records_test::sample_games()) {
         originals.push_back(records_test::read_file(game));
         collection += originals.back() + "\n";
-        const bool ascii = std::all_of(originals.back().begin(), originals.back().end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (ascii) {
-            ascii_collection += originals.back();
-            ++ascii_games;
-        }
-        if (game.find("triple_ko") != std::string::npos) {
-            EXPECT_EQ(count_sgf_games(game), 0);
-        }
+        EXPECT_EQ(count_sgf_games(game), 1) << game;
     }
     ASSERT_GE(originals.size(), 5u);
-    ASSERT_GE(ascii_games, 2);
-    EXPECT_EQ(count_sgf_games(write_file("ascii.sgf", ascii_collection)), ascii_games);
 
     const std::string path = write_file("collection.sgf", collection);
+    EXPECT_EQ(count_sgf_games(path), static_cast<int>(originals.size()));
     const std::vector<std::string> split = split_sgf_games(path);
     ASSERT_EQ(split.size(), originals.size());
     for (std::size_t i = 0; i < originals.size(); ++i) {

@@ -17,8 +17,11 @@ namespace {
 // only child, or "(" the children separated by "|" ")".
 std::string dump(const SgfNode& node) {
     std::string text;
-    for (const auto& [name, value] : node.properties) {
-        text += name + "[" + value + "]";
+    for (const auto& [name, values] : node.properties) {
+        text += name;
+        for (const std::string& value : values) {
+            text += "[" + value + "]";
+        }
     }
     if (node.children.size() == 1) {
         text += ";" + dump(node.children[0]);
@@ -50,8 +53,8 @@ TEST(SgfParser, TreeShapesAndProperties) {
         {"SZ[9](;B[aa])(;B[bb])(;B[cc])", "SZ[9](B[aa]|B[bb]|B[cc])", 1},
         {"SZ[9];B[aa](;W[bb];B[cc](;W[dd])(;W[ee]))(;W[ff])", "SZ[9];B[aa](W[bb];B[cc](W[dd]|W[ee])|W[ff])", 4},
         // Several values keep their order, blanks between values allowed; names sort.
-        {"AB[aa][bb] [cc]", "AB[aa]AB[bb]AB[cc]", 0},
-        {"W[aa]B[bb]B[cc]", "B[bb]B[cc]W[aa]", 0},
+        {"AB[aa][bb] [cc]", "AB[aa][bb][cc]", 0},
+        {"W[aa]B[bb]B[cc]", "B[bb][cc]W[aa]", 0},
         {"B [aa]", "B[aa]", 0},
         // Escapes: a backslash takes the next byte as it is.
         {"C[a\\]b\\\\c]", "C[a]b\\c]", 0},
@@ -60,9 +63,11 @@ TEST(SgfParser, TreeShapesAndProperties) {
         {"C[(;)]", "C[(;)]", 0},
         {"C[(;B[aa])]", "C[(;B[aa]", 0},  // the value ends at the first "]"
         {"C[]", "C[]", 0},
-        // Names are upper-case letters only; anything else ends a name without a value.
-        {"AddBlack[aa]", "", 0},
-        {"AddBlack[a;b]", ";", 1},
+        // A name is a run of letters read as its upper-case ones, so the long names of old
+        // files read as the short ones; a run without one stores nothing.
+        {"AddBlack[aa]", "AB[aa]", 0},
+        {"AddBlack[a;b]", "AB[a;b]", 0},
+        {"Black[ee]White[cc]", "B[ee]W[cc]", 0},
         {"b[aa]", "", 0},
         {"B1[aa]", "", 0},
         // A text that begins with ";" leaves the root without properties.
@@ -79,8 +84,12 @@ TEST(SgfParser, TreeShapesAndProperties) {
         // Unbalanced and stray structure only changes the shape.
         {"((((B[aa]", ";;;;B[aa]", 4},
         {"]]]B[aa]", "B[aa]", 0},
-        {std::string("\0\xff\x80[B[aa]", 9), "B[aa]", 0},
-        {"( ;B[aa])", ";;B[aa]", 2},
+        // A bracket where no name stands opens a value that is dropped: brackets hold text.
+        {std::string("\0\xff\x80[B[aa]", 9), "", 0},
+        {"[(;)];B[aa]", ";B[aa]", 1},
+        // Blanks between "(" and ";" are nothing.
+        {"( ;B[aa])", ";B[aa]", 1},
+        {"SZ[9]\n  (\n  ;B[aa]\n  ;W[bb]\n  )", "SZ[9];B[aa];W[bb]", 2},
     };
     const SgfNode fresh;
     for (const Case& c : cases) {
@@ -97,13 +106,18 @@ TEST(SgfParser, TreeShapesAndProperties) {
 }
 
 TEST(SgfParser, NewNodeAndChildAccess) {
+    const SgfNode fresh;
+    EXPECT_EQ(fresh.board_size, 25);
+    EXPECT_FALSE(fresh.loaded);
+    // A loaded root without "SZ" is SGF's default board.
     SgfNode root;
     root.load_from_string("");
-    EXPECT_EQ(root.board_size, 25);
+    EXPECT_TRUE(root.loaded);
+    EXPECT_EQ(root.board_size, 19);
     EXPECT_FLOAT_EQ(root.komi, 7.5f);
     EXPECT_EQ(root.to_move, BLACK);
     EXPECT_EQ(root.move_number, 0u);
-    EXPECT_EQ(root.empty_count, 625);
+    EXPECT_EQ(root.empty_count, 361);
     EXPECT_EQ(root.hash_history.size(), 1u);
     EXPECT_TRUE(root.properties.empty());
     EXPECT_EQ(root.child(0), nullptr);
@@ -113,7 +127,7 @@ TEST(SgfParser, NewNodeAndChildAccess) {
     tree.load_from_string("SZ[9];B[aa](;W[bb])(;W[cc])");
     ASSERT_NE(tree.child(0), nullptr);
     EXPECT_EQ(tree.child(1), nullptr);
-    EXPECT_EQ(tree.child(0)->child(1)->properties.begin()->second, "cc");
+    EXPECT_EQ(tree.child(0)->child(1)->properties.begin()->second.front(), "cc");
     EXPECT_EQ(tree.child(0)->child(2), nullptr);
     EXPECT_EQ(tree.child(0)->child(-1), nullptr);
     ASSERT_NE(tree.first_value("SZ"), nullptr);

@@ -61,8 +61,19 @@ TEST(SgfPositions, SetupMovesAndErrors) {
         std::string ko = "";  // move text of the ko point, or "" to leave it unchecked
     };
     const std::vector<Case> cases = {
-        {"", "", 25, 7.5f, BLACK, 0, "", "", 0, 0, ""},
-        {"KM[6.5]", "", 25, 6.5f, BLACK, 0, "", "", 0, 0, ""},
+        // No SZ: SGF's default 19x19 board.
+        {"", "", 19, 7.5f, BLACK, 0, "", "", 0, 0, ""},
+        {"KM[6.5]", "", 19, 6.5f, BLACK, 0, "", "", 0, 0, ""},
+        {"B[tt]", "", 19, 7.5f, WHITE, 1, "", "", 0, 0, ""},
+        // A komi that is no komi reads as 0.
+        {"SZ[9]KM[inf]", "", 9, 0.0f, BLACK, 0, "", "", 0, 0, ""},
+        {"SZ[9]KM[nan]", "", 9, 0.0f, BLACK, 0, "", "", 0, 0, ""},
+        {"SZ[9]KM[1e999]", "", 9, 0.0f, BLACK, 0, "", "", 0, 0, ""},
+        {"SZ[9]KM[-626]", "", 9, 0.0f, BLACK, 0, "", "", 0, 0, ""},
+        {"SZ[9]KM[625]", "", 9, 625.0f, BLACK, 0, "", "", 0, 0, ""},
+        {"SZ[9]KM[6.5e0 points]", "", 9, 6.5f, BLACK, 0, "", "", 0, 0, ""},
+        {"SZ[9]KM[.5]", "", 9, 0.5f, BLACK, 0, "", "", 0, 0, ""},
+        {"SZ[9]KM[2e]", "", 9, 2.0f, BLACK, 0, "", "", 0, 0, ""},
         {"SZ[9]", "", 9, 7.5f, BLACK, 0, "", "", 0, 0, ""},
         {"KM[5.5]SZ[9]", "", 9, 5.5f, BLACK, 0, "", "", 0, 0, ""},
         {"SZ[19:19]", "", 19, 7.5f, BLACK, 0, "", "", 0, 0, ""},
@@ -108,16 +119,30 @@ TEST(SgfPositions, SetupMovesAndErrors) {
         {"SZ[19]AB[dd][dd]", "Illegal move"},
         {"SZ[19]AB[dd]AW[dd]", "Illegal move"},
         {"SZ[19];B[dd];W[dd]", "Illegal move"},
-        // A node is read for its parent's side to move only.
-        {"SZ[9];B[aa];B[bb]", "", 9, 7.5f, WHITE, 1, "a9", "", 0, 0, ""},
-        {"SZ[9];B[aa];B[bb];W[cc]", "", 9, 7.5f, BLACK, 2, "a9", "c7", 0, 0, ""},
-        {"SZ[9];W[aa]", "", 9, 7.5f, BLACK, 0, "", "", 0, 0, ""},
+        // Each move is played for the colour its property names; a node holding both is read
+        // for the side to move.
+        {"SZ[9];B[aa];B[bb]", "", 9, 7.5f, WHITE, 2, "a9 b8", "", 0, 0, ""},
+        {"SZ[9];B[aa];B[bb];W[cc]", "", 9, 7.5f, BLACK, 3, "a9 b8", "c7", 0, 0, ""},
+        {"SZ[9];W[aa]", "", 9, 7.5f, BLACK, 1, "", "a9", 0, 0, ""},
         {"SZ[9];B[aa]W[bb]", "", 9, 7.5f, WHITE, 1, "a9", "", 0, 0, ""},
         {"SZ[9];B[aa]B[bb]", "", 9, 7.5f, WHITE, 1, "a9", "", 0, 0, ""},
-        // SZ or KM below the root start that node from an empty board.
-        {"SZ[9];B[aa];SZ[13]", "", 13, 7.5f, BLACK, 0, "", "", 0, 0, ""},
-        {"SZ[9];B[aa];KM[0.5];W[bb]", "", 9, 0.5f, BLACK, 0, "", "", 0, 0, ""},
-        {"SZ[9];B[aa];KM[0.5];B[bb]", "", 9, 0.5f, WHITE, 1, "b8", "", 0, 0, ""},
+        {"SZ[9]AB[aa]AW[bb];W[cc]", "", 9, 7.5f, BLACK, 3, "a9", "b8 c7", 0, 0, ""},
+        {"SZ[9];B[aa];W[tt];W[bb]", "", 9, 7.5f, BLACK, 3, "a9", "b8", 0, 0, ""},
+        {"SZ[9];B[aa];B[tt]", "", 9, 7.5f, WHITE, 2, "a9", "", 0, 0, ""},
+        {"SZ[9]B[ee];W[cc]", "", 9, 7.5f, BLACK, 2, "e5", "c7", 0, 0, ""},
+        // SZ below the root is not read; KM there sets the komi.
+        {"SZ[9];B[aa];SZ[13]", "", 9, 7.5f, WHITE, 1, "a9", "", 0, 0, ""},
+        {"SZ[9];B[aa];KM[0.5];W[bb]", "", 9, 0.5f, BLACK, 2, "a9", "b8", 0, 0, ""},
+        {"SZ[9];B[aa];KM[0.5];B[bb]", "", 9, 0.5f, WHITE, 2, "a9 b8", "", 0, 0, ""},
+        // Setup in any node; compressed point lists; AE empties points.
+        {"SZ[9];B[ee];AB[aa]AW[cc]", "", 9, 7.5f, BLACK, 3, "a9 e5", "c7", 0, 0, ""},
+        {"SZ[9]AB[aa:cb]", "", 9, 7.5f, WHITE, 6, "a8 a9 b8 b9 c8 c9", "", 0, 0, ""},
+        {"SZ[9]AB[cb:aa]AW[ee:ee]", "", 9, 7.5f, BLACK, 7, "a8 a9 b8 b9 c8 c9", "e5", 0, 0, ""},
+        {"SZ[9]AB[aa:ab][cc];AE[aa][ee]", "", 9, 7.5f, WHITE, 3, "a8 c7", "", 0, 0, ""},
+        {"SZ[9]AB[aa:ba]AW[ab:bb];AE[bb:bb]", "", 9, 7.5f, BLACK, 4, "a9 b9", "a8", 0, 0, ""},
+        {"SZ[9]AB[aa:zz]", "Illegal SGF move"},
+        {"SZ[9]AB[aa:]", "Illegal SGF move"},
+        {"SZ[9]AB[aa:bb][bb]", "Illegal move"},
         // Captures, suicide and ko.
         {"SZ[9];B[ba];W[aa];B[ab]", "", 9, 7.5f, WHITE, 3, "a8 b9", "", 1, 0, ""},
         {"SZ[9]AB[ba][ab]PL[W];W[aa]", "", 9, 7.5f, BLACK, 3, "a8 b9", "", 0, 0, ""},
@@ -318,7 +343,7 @@ TEST(SgfPositions, RealGamesMatchAnIndependentReplay) {
 
 TEST(SgfPositions, GameFromTreeStopsAtTheMoveNumber) {
     SgfNode root;
-    // Node 2 holds a move of the colour that is not expected there: it is passed over.
+    // Two white moves in a row are both played.
     root.load_from_string("SZ[9]KM[5.5]AB[ee];W[aa];W[bb];B[cc];W[dd];B[ff]");
     struct Case {
         int n;
@@ -328,12 +353,12 @@ TEST(SgfPositions, GameFromTreeStopsAtTheMoveNumber) {
     const std::vector<Case> cases = {
         {0, 0, "e5", ""},
         {1, 1, "e5", "a9"},
-        {2, 1, "e5", "a9"},
-        {3, 2, "c7 e5", "a9"},
-        {4, 3, "c7 e5", "a9 d6"},
-        {5, 4, "c7 e5 f4", "a9 d6"},
-        {99, 4, "c7 e5 f4", "a9 d6"},
-        {-1, 4, "c7 e5 f4", "a9 d6"},
+        {2, 2, "e5", "a9 b8"},
+        {3, 3, "c7 e5", "a9 b8"},
+        {4, 4, "c7 e5", "a9 b8 d6"},
+        {5, 5, "c7 e5 f4", "a9 b8 d6"},
+        {99, 5, "c7 e5 f4", "a9 b8 d6"},
+        {-1, 5, "c7 e5 f4", "a9 b8 d6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
@@ -348,27 +373,50 @@ TEST(SgfPositions, GameFromTreeStopsAtTheMoveNumber) {
     }
 }
 
-// Positions stored in the tree may differ from a replay of the main line on the root's board
-// (a later node may change the size or clear the board).  The replay reads every move on its
-// own board, so such a record fails with the reader's error instead of reaching the board.
-TEST(SgfPositions, GameFromTreeChecksMovesOnItsOwnBoard) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"SZ[19];B[aa];SZ[2];W[aa]", "Illegal move"},
-        {"SZ[9];B[aa];KM[0];W[aa]", "Illegal move"},
-        {"SZ[19];B[aa];SZ[25];W[yy]", "Illegal SGF move"},
-        {"SZ[19];B[aa];AW[cc];W[bb]", ""},  // later setup is ignored by the replay
+// The game taken from a tree is the position of its last main-line node: the same stones,
+// side to move, hashes, komi and handicap, whatever the record's layout.  Setup below the
+// root is played into the game (stones as moves, AE and PL in place), and the root's move
+// is the game's first move.
+TEST(SgfPositions, GameFromTreeIsTheLastNodePosition) {
+    struct Case {
+        std::string text;
+        int moves;  // of the game
     };
-    for (const auto& [text, error] : cases) {
-        SCOPED_TRACE(text);
+    const std::vector<Case> cases = {
+        {"SZ[9];B[ee];W[cc];B[gg]", 3},
+        {"SZ[9]B[ee];W[cc]", 2},
+        {"SZ[9]AB[cc][gg]AW[ee];W[dd];B[ff]", 2},
+        {"SZ[9];B[ee];AB[aa:bb]AW[cc];W[dd]", 7},
+        {"SZ[9]AB[aa:cc];AE[bb]AW[ee]PL[W];W[dd]", 2},
+        {"SZ[9]AB[ee]PL[B];B[cc]", 1},
+        {"SZ[9]HA[2]AB[cc][gg];W[ee]", 1},
+        {"SZ[9];B[aa];KM[0.5];W[bb];B[tt];B[cc]", 4},
+        {"SZ[9];B[ba];W[aa];B[ab];AE[ab]PL[W];W[ab]", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         SgfNode root;
-        ASSERT_NO_THROW(root.load_from_string(text));
-        std::string thrown;
-        try {
-            game_from_sgf(&root, -1);
-        } catch (const SgfError& e) {
-            thrown = e.what();
+        ASSERT_NO_THROW(root.load_from_string(c.text));
+        const Game game = game_from_sgf(&root, -1);
+        const SgfNode& last = last_mainline_node(root);
+        EXPECT_EQ(game.move_number, static_cast<unsigned>(c.moves));
+        EXPECT_EQ(game.history.size(), game.move_number + 1);
+        EXPECT_EQ(stones_of(game, BLACK), stones_of(last, BLACK));
+        EXPECT_EQ(stones_of(game, WHITE), stones_of(last, WHITE));
+        EXPECT_EQ(game.to_move, last.to_move);
+        EXPECT_EQ(game.hash, last.hash);
+        EXPECT_EQ(game.ko_hash, last.ko_hash);
+        EXPECT_FLOAT_EQ(game.komi, last.komi);
+        EXPECT_EQ(game.handicap, last.handicap);
+        EXPECT_EQ(game.prisoners[BLACK], last.prisoners[BLACK]);
+        EXPECT_EQ(game.prisoners[WHITE], last.prisoners[WHITE]);
+        EXPECT_EQ(records_test::position_difference(game.history.back(), game), "");
+        // Both hashes follow the side to move and the stones, as a recomputation gives them.
+        SuperkoPosition fresh = game;
+        EXPECT_EQ(fresh.compute_ko_hash(), game.ko_hash);
+        if (game.passes == 0) {
+            EXPECT_EQ(fresh.compute_hash(), game.hash);
         }
-        EXPECT_EQ(thrown, error);
     }
 }
 
@@ -406,7 +454,7 @@ TEST(SgfPositions, LoadingAGameFromAFile) {
     EXPECT_EQ(second.board_size, 5);
     SgfNode beyond;
     beyond.load_from_file(path, 5);
-    EXPECT_EQ(beyond.board_size, 25);
+    EXPECT_EQ(beyond.board_size, 19);
     EXPECT_TRUE(beyond.properties.empty());
     SgfNode third;
     EXPECT_THROW(third.load_from_file(path, 2), SgfError);
