@@ -19,14 +19,12 @@ int random_move(const Position& pos, Rng& rng) {
     const int count = pos.empty_count;
     if (count == 0) return PASS;
     const int start = static_cast<int>(rng.randint(static_cast<std::uint32_t>(count)));
-    const int own_field_shift = 4 * colour;
     for (int i = 0; i < count; i++) {
         int k = start + i;
         if (k >= count) k -= count;
         const int v = pos.empty_points[k];
         if (v == pos.ko_point) continue;
-        const int counts = pos.neighbour_counts[v];
-        if (((counts >> own_field_shift) & 0xF) == 4) continue;
+        if (surrounded_by(pos.neighbour_counts[v], colour)) continue;
         if (pos.empty_neighbour_count(v) == 0 && pos.is_suicide(v, colour)) continue;
         return v;
     }

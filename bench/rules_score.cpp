@@ -21,7 +21,7 @@ Position finished_board() {
         const int first = count ? static_cast<int>(rng.randint(static_cast<std::uint32_t>(count))) : 0;
         for (int i = 0; i < count; i++) {
             const int v = pos.empty_points[(first + i) % count];
-            if (v == pos.ko_point || ((pos.neighbour_counts[v] >> (4 * colour)) & 0xF) == 4) continue;
+            if (v == pos.ko_point || surrounded_by(pos.neighbour_counts[v], colour)) continue;
             if (pos.empty_neighbour_count(v) == 0 && pos.is_suicide(v, colour)) continue;
             chosen = v;
             break;

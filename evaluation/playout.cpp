@@ -15,7 +15,7 @@ namespace {
 inline bool ended_black(const Position& pos, int v) {
     const int s = pos.squares[v];
     if (s == BLACK) return true;
-    if (s != EMPTY || (pos.neighbour_counts[v] & 0xf) != 4) return false;
+    if (s != EMPTY || !surrounded_by(pos.neighbour_counts[v], BLACK)) return false;
     int white = 0, border = 0;
     for (int k : {0, 2, 5, 7}) {
         const int d = pos.squares[v + pos.all_dirs[k]];
@@ -32,8 +32,8 @@ float playout_score(const Position& pos) {
     int white = pos.stones_on_board[WHITE];
     for (int i = 0; i < pos.empty_count; i++) {
         const std::uint16_t counts = pos.neighbour_counts[pos.empty_points[i]];
-        black += (counts & 0xf) == 4;
-        white += ((counts >> 4) & 0xf) == 4;
+        black += surrounded_by(counts, BLACK);
+        white += surrounded_by(counts, WHITE);
     }
     return static_cast<float>(black) -
            ((static_cast<float>(pos.handicap) + pos.komi) + static_cast<float>(white));

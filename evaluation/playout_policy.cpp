@@ -28,8 +28,6 @@ static_assert(static_cast<long long>(Position::POLICY_LIST_SIZE) * 65535 * 4 * 1
 static_assert(MAX_BOARD_SIZE * MAX_BOARD_SIZE / 64 <= Position::POLICY_LIST_SIZE,
               "every random sample needs a slot");
 
-inline int colour_field(std::uint16_t counts, int colour) { return (counts >> (4 * colour)) & 0xf; }
-
 // The pair whose cumulative weight first exceeds r = (sum x d) >> 32; r < sum, so one does.
 inline int pick(const std::pair<int, int>* pairs, int count, std::uint32_t sum, std::uint32_t d) {
     const std::uint32_t r = static_cast<std::uint32_t>((static_cast<std::uint64_t>(sum) * d) >> 32);
@@ -138,7 +136,7 @@ bool Position::is_playout_candidate(int colour, int v) const {
     if (v == ko_point) return false;
     const int other = !colour;
     const std::uint16_t counts = neighbour_counts[v];
-    if (colour_field(counts, colour) == 4) {
+    if (surrounded_by(counts, colour)) {
         // All four neighbours are own stones or border: an eye unless the diagonals break it.
         int enemy = 0, border = 0;
         for (int k : {0, 2, 5, 7}) {
@@ -148,7 +146,7 @@ bool Position::is_playout_candidate(int colour, int v) const {
         }
         if (border == 0 ? enemy <= 1 : enemy == 0) return false;
     }
-    if (colour_field(counts, other) == 4) {
+    if (surrounded_by(counts, other)) {
         // Surrounded by enemy stones and border: suicide unless an enemy string is in atari.
         const int w = board_size + 2;
         for (int n : {v - 1, v + 1, v + w, v - w}) {
@@ -343,7 +341,7 @@ int urgent_pairs(Position& pos, int colour, const std::uint16_t* table) {
         if (p == ko) continue;
         const Weighing m = weigh_near_candidate(pos, colour, p);
         const std::uint32_t wt = table[m.code] * m.factor;
-        if ((pos.neighbour_counts[p] & 0x600) == 0) {  // fewer than two empty neighbours
+        if (!two_or_more_empty_neighbours(pos.neighbour_counts[p])) {
             const int verdict = self_atari_by_classes(m.classes);
             if (verdict == 1) continue;
             if (verdict == 0) {
@@ -390,7 +388,8 @@ int collect_urgent_candidates_around(Position& pos, int colour, int count) {
         unsigned empty = empty_around(pos, last);
         unsigned doubtful = 0;
         for (int k = 0; k < 8; k++) {
-            doubtful |= static_cast<unsigned>((pos.neighbour_counts[last + pos.all_dirs[k]] & 0x600) == 0) << k;
+            const std::uint16_t counts = pos.neighbour_counts[last + pos.all_dirs[k]];
+            doubtful |= static_cast<unsigned>(!two_or_more_empty_neighbours(counts)) << k;
         }
         for (doubtful &= empty; doubtful != 0; doubtful &= doubtful - 1) {
             const int k = __builtin_ctz(doubtful);
@@ -487,7 +486,7 @@ int Position::play_policy_move(int colour) {
         if (v == 0) return play_move_fast(PASS);
         unsigned classes;
         std::uint32_t w = table[pattern_code_and_classes(*this, v, colour, classes)];
-        if ((neighbour_counts[v] & 0x600) == 0) {  // fewer than two empty neighbours
+        if (!two_or_more_empty_neighbours(neighbour_counts[v])) {
             const int verdict = self_atari_by_classes(classes);
             if (verdict == 1 || (verdict < 0 && is_self_atari(colour, v))) w >>= 6;
         }

@@ -37,11 +37,11 @@ void Board::reset_board(int size) {
             empty_index[v] = static_cast<std::uint16_t>(x * size + y);
             empty_points[x * size + y] = static_cast<std::uint16_t>(v);
             if (x_edge && y_edge) {
-                neighbour_counts[v] = 0x222;
+                neighbour_counts[v] = CORNER_NEIGHBOUR_COUNTS;
             } else if (x_edge || y_edge) {
-                neighbour_counts[v] = 0x311;
+                neighbour_counts[v] = EDGE_NEIGHBOUR_COUNTS;
             } else {
-                neighbour_counts[v] = 0x400;
+                neighbour_counts[v] = INSIDE_NEIGHBOUR_COUNTS;
             }
         }
     }
@@ -64,7 +64,8 @@ inline void change_distinct(std::uint16_t* liberties, const int id[4], int delta
 }  // namespace
 
 void Board::add_stone_to_neighbours(int vertex, int colour) {
-    const std::uint16_t delta = static_cast<std::uint16_t>((1 << (4 * colour)) - 0x100);
+    // In each neighbour's counts the vertex moves from the empty field to the colour's.
+    const auto delta = static_cast<std::uint16_t>(neighbour_unit(colour) - neighbour_unit(EMPTY));
     int id[4];
     for (int k = 0; k < 4; k++) {
         const int n = vertex + dirs[k];
@@ -76,7 +77,7 @@ void Board::add_stone_to_neighbours(int vertex, int colour) {
 
 int Board::remove_string(int vertex) {
     const int colour = squares[vertex];
-    const std::uint16_t delta = static_cast<std::uint16_t>(0x100 - (1 << (4 * colour)));
+    const auto delta = static_cast<std::uint16_t>(neighbour_unit(EMPTY) - neighbour_unit(colour));
     int removed = 0;
     int s = vertex;
     do {
@@ -122,7 +123,7 @@ void Board::merge_strings(int absorber, int absorbed) {
 
 int Board::place_stone(int colour, int vertex) {
     const int enemy = !colour;
-    const int surrounded = neighbour_counts[vertex] & ALL_ENEMY_MASK[enemy];
+    const bool surrounded = surrounded_by(neighbour_counts[vertex], enemy);
 
     squares[vertex] = static_cast<std::uint8_t>(colour);
     next_stone[vertex] = static_cast<std::uint16_t>(vertex);
@@ -188,7 +189,7 @@ int Board::place_stone(int colour, int vertex) {
 int Board::find_liberty(int vertex) const {
     int s = vertex;
     do {
-        if (neighbour_counts[s] & 0x700) {
+        if (has_empty_neighbour(neighbour_counts[s])) {
             for (int k = 0; k < 4; k++) {
                 if (squares[s + dirs[k]] == EMPTY) {
                     return s + dirs[k];

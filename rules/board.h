@@ -11,6 +11,46 @@
 
 #include "rules/types.h"
 
+// --- Packed neighbour counts (Board::neighbour_counts) ---
+// One 4-bit field per point content: black neighbours in bits 0-3, white in bits 4-7, empty in
+// bits 8-11, so that one addition moves a neighbour from one field to another.  A border
+// neighbour counts as one black and one white neighbour, so a point whose four neighbours are
+// all own stones or border reads 4 in its own colour's field.
+
+// What one neighbour of the content (BLACK, WHITE or EMPTY) adds to the packed counts.
+constexpr std::uint16_t neighbour_unit(int content) {
+    return static_cast<std::uint16_t>(1u << (4 * content));
+}
+// Neighbours of colour (BLACK or WHITE), border neighbours included: 0 to 4.
+constexpr int colour_neighbours(std::uint16_t counts, int colour) {
+    return (counts >> (4 * colour)) & 0xF;
+}
+// Empty neighbours: 0 to 4.
+constexpr int empty_neighbours(std::uint16_t counts) { return colour_neighbours(counts, EMPTY); }
+// Whether all four neighbours are stones of colour or border.
+constexpr bool surrounded_by(std::uint16_t counts, int colour) {
+    return colour_neighbours(counts, colour) == 4;
+}
+// Whether at least one neighbour is empty: any bit of the empty field.
+constexpr bool has_empty_neighbour(std::uint16_t counts) {
+    return (counts & (0x7u << (4 * EMPTY))) != 0;
+}
+// Whether two or more neighbours are empty: the bits for 2 and 4 of the empty field, one test.
+constexpr bool two_or_more_empty_neighbours(std::uint16_t counts) {
+    return (counts & (0x6u << (4 * EMPTY))) != 0;
+}
+// The counts of an empty board's point with that many border neighbours, the others empty.
+constexpr std::uint16_t starting_neighbour_counts(int border) {
+    return static_cast<std::uint16_t>((4 - border) * neighbour_unit(EMPTY) +
+                                      border * (neighbour_unit(BLACK) + neighbour_unit(WHITE)));
+}
+constexpr std::uint16_t INSIDE_NEIGHBOUR_COUNTS = starting_neighbour_counts(0);
+constexpr std::uint16_t EDGE_NEIGHBOUR_COUNTS = starting_neighbour_counts(1);
+constexpr std::uint16_t CORNER_NEIGHBOUR_COUNTS = starting_neighbour_counts(2);
+static_assert(INSIDE_NEIGHBOUR_COUNTS == 0x400 && EDGE_NEIGHBOUR_COUNTS == 0x311 &&
+                  CORNER_NEIGHBOUR_COUNTS == 0x222,
+              "four empty; three empty and a border; two empty and two borders");
+
 class Board {
 public:
     // Colour of every vertex below num_vertices; border vertices are OFF_BOARD.
@@ -25,8 +65,8 @@ public:
     std::uint16_t liberties[NUM_STRING_SLOTS] = {};
     // Per string id: stones in the string.
     std::uint16_t string_stones[NUM_STRING_SLOTS] = {};
-    // Per vertex: black neighbours in bits 0-3, white in bits 4-7, empty in bits 8-11; a
-    // border neighbour counts as one black and one white neighbour.
+    // Per vertex: the packed counts of its neighbours' contents, read through the helpers
+    // above (colour_neighbours, empty_neighbours and the tests built on them).
     std::uint16_t neighbour_counts[NUM_VERTICES] = {};
     // Offsets of the four neighbours: -W, +1, +W, -1.
     int dirs[4] = {};
@@ -82,7 +122,9 @@ public:
     int get_square(int vertex) const { return squares[vertex]; }
     int get_board_size() const { return board_size; }
     int get_to_move() const { return to_move; }
-    int empty_neighbour_count(int vertex) const { return (neighbour_counts[vertex] >> 8) & 0x7; }
+    int empty_neighbour_count(int vertex) const {
+        return empty_neighbours(neighbour_counts[vertex]);
+    }
     // Liberties of the string at the vertex; for an empty or border point the NO_STRING
     // entry, which is large.
     int string_liberties(int vertex) const { return liberties[string_id[vertex]]; }

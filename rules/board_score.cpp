@@ -53,10 +53,10 @@ float Board::quick_score(float subtract) const {
     int black = stones_on_board[BLACK];
     int white = stones_on_board[WHITE];
     for (int i = 0; i < empty_count; i++) {
-        const int counts = neighbour_counts[empty_points[i]];
-        if (((counts >> 4) & 0xF) == 4) {
+        const std::uint16_t counts = neighbour_counts[empty_points[i]];
+        if (surrounded_by(counts, WHITE)) {
             white++;
-        } else if ((counts & 0xF) == 4) {
+        } else if (surrounded_by(counts, BLACK)) {
             black++;
         }
     }

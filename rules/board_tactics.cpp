@@ -1,15 +1,8 @@
 #include "rules/board.h"
 #include "rules/position.h"
 
-namespace {
-// The colour field (0-4) of a neighbour count; a border neighbour counts for both colours.
-inline int colour_field(int counts, int colour) { return (counts >> (4 * colour)) & 0xF; }
-
-}  // namespace
-
 bool Board::is_self_atari(int colour, int vertex) const {
-    const int counts = neighbour_counts[vertex];
-    if (counts & 0x600) return false;  // two or more empty neighbours
+    if (two_or_more_empty_neighbours(neighbour_counts[vertex])) return false;
     // Bit 4r + l for each neighbour, r its colour seen by the mover (0 own, 1 enemy, 2 and 3
     // empty or border) and l its string's liberties capped at 3; found without a branch per
     // neighbour.
@@ -39,7 +32,7 @@ bool Board::is_self_atari(int colour, int vertex) const {
         } else if (sq == colour && liberties[string_id[n]] == 2) {
             int s = n;
             do {
-                if (neighbour_counts[s] & 0x700) {
+                if (has_empty_neighbour(neighbour_counts[s])) {
                     for (int j = 0; j < 4; j++) {
                         const int t = s + dirs[j];
                         if (squares[t] == EMPTY && t != vertex && t != other) {
@@ -70,7 +63,7 @@ int Board::atari_escape_size(int colour, int vertex) const {
 
 bool Board::not_own_true_eye(int vertex) const {
     const int colour = to_move;
-    if (colour_field(neighbour_counts[vertex], colour) != 4) return true;
+    if (!surrounded_by(neighbour_counts[vertex], colour)) return true;
     const int w = board_size + 2;
     const int diagonals[4] = {vertex - w - 1, vertex - w + 1, vertex + w - 1, vertex + w + 1};
     int enemy = 0;
@@ -143,7 +136,7 @@ bool ladder_loop(Board& s, int defender, int r, int depth) {
         int b = 0;
         int stone = r;
         do {
-            if (s.neighbour_counts[stone] & 0x700) {
+            if (has_empty_neighbour(s.neighbour_counts[stone])) {
                 for (int k = 0; k < 4 && b == 0; k++) {
                     const int t = stone + s.dirs[k];
                     if (s.squares[t] == EMPTY) {

@@ -28,6 +28,3 @@ constexpr int NO_STRING_LIBERTIES = 16384;
 constexpr int PASS = -1;
 constexpr int RESIGN = -2;
 
-// Masks of neighbour_counts that test "all four neighbours are stones of the enemy colour or
-// border", indexed by the enemy colour (the black field equals 4, the white field equals 4).
-constexpr std::uint16_t ALL_ENEMY_MASK[2] = {0x4, 0x40};

@@ -15,7 +15,7 @@ namespace {
 // Own-colour neighbours of a point from the packed counts (a border neighbour counts as one
 // of each colour).
 int colour_neighbours(const Board& board, int vertex, int colour) {
-    return (board.neighbour_counts[vertex] >> (4 * colour)) & 0xf;
+    return ::colour_neighbours(board.neighbour_counts[vertex], colour);
 }
 
 int capped_sum(std::int64_t a, std::int64_t b) {
