@@ -1,7 +1,8 @@
-// Times the network training-data tool over a collection: positions gathered and written per
-// second.  The record files land in the given directory (default: the working directory).
+// Gathers the network's training records from a collection, as the "nettune" tool does, into
+// the given directory (default: the working directory): nettune_train.bin and nettune_test.bin,
+// the input of data/learn/train_network.py.  Prints the positions written and their speed.
 //
-//   bench_nettune <collection.sgf> [directory]
+//   gather_network_records <collection.sgf> [directory]
 
 #include <unistd.h>
 
