@@ -183,7 +183,7 @@ struct GameTarget {
     Game& game;
     void play(int colour, int vertex) { game.play_move(colour, vertex); }
     // The history entry of the current move follows a change made in place.
-    void changed_in_place() { game.history.back() = game; }
+    void changed_in_place() { game.refresh_history_entry(); }
 };
 
 void set_side_to_move(SuperkoPosition& p, int colour) {

@@ -28,6 +28,12 @@ int centiseconds_between(std::int64_t seconds_a, std::int64_t microseconds_a,
                          std::int64_t seconds_b, std::int64_t microseconds_b);
 int centiseconds_between_ticks(std::uint32_t ticks_a, std::uint32_t ticks_b);
 
+// A clock value computed in 64 bits, brought back into the range of an int: the clock's sums
+// and differences saturate instead of overflowing.
+inline int saturate_to_int(std::int64_t value) {
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int>(value);
+}
+
 // Time settings and both players' clocks; index 0 BLACK, 1 WHITE.
 class GameClock {
 public:

@@ -1,13 +1,25 @@
 #include "rules/game.h"
 
 #include "rules/log.h"
+#include "rules/zobrist.h"
+
+namespace {
+
+// A history entry: the position without its hash histories.
+SuperkoPosition entry_of(const Position& position) {
+    SuperkoPosition entry;
+    static_cast<Position&>(entry) = position;
+    return entry;
+}
+
+}  // namespace
 
 bool Game::init(int size) {
     if (!Board::is_valid_size(size)) {
         return false;
     }
     SuperkoPosition::init(size, 7.5f);
-    history.assign(1, static_cast<const SuperkoPosition&>(*this));
+    history.assign(1, entry_of(*this));
     clock.reset_players();
     clock.moves_left = size * size / 5;
     return true;
@@ -23,7 +35,7 @@ void Game::reset_game() {
     previous_move = 0;
     ko_hash_history.assign(1, ko_hash);
     hash_history.assign(1, hash);
-    history.assign(1, static_cast<const SuperkoPosition&>(*this));
+    history.assign(1, entry_of(*this));
     clock.reset_players();
 }
 
@@ -39,14 +51,27 @@ void Game::play_move(int colour, int vertex) {
     if (history.size() > move_number) {
         history.resize(move_number);
     }
-    history.push_back(static_cast<const SuperkoPosition&>(*this));
+    history.push_back(entry_of(*this));
+}
+
+// Every move appended one entry to both hash histories, so stepping back drops the last one
+// and stepping forward appends the hashes of the entry stepped to.
+void Game::play_pass_of(int colour) {
+    if (colour != to_move) {
+        to_move = colour;
+        hash ^= ZobristTables::SIDE_KEY;
+    }
+    play_move(colour, PASS);
 }
 
 bool Game::undo_move() {
-    if (move_number == 0 || history.size() < move_number) {
+    if (move_number == 0 || history.size() < move_number || hash_history.size() < 2 ||
+        ko_hash_history.size() < 2) {
         return false;
     }
-    static_cast<SuperkoPosition&>(*this) = history[move_number - 1];
+    static_cast<Position&>(*this) = history[move_number - 1];
+    ko_hash_history.pop_back();
+    hash_history.pop_back();
     return true;
 }
 
@@ -54,13 +79,21 @@ bool Game::forward_move() {
     if (history.size() <= move_number + 1) {
         return false;
     }
-    static_cast<SuperkoPosition&>(*this) = history[move_number + 1];
+    static_cast<Position&>(*this) = history[move_number + 1];
+    ko_hash_history.push_back(ko_hash);
+    hash_history.push_back(hash);
     return true;
+}
+
+void Game::refresh_history_entry() {
+    if (history.size() > move_number) {
+        history[move_number] = entry_of(*this);
+    }
 }
 
 void Game::restart_history() {
     move_number = 0;
-    history.assign(1, static_cast<const SuperkoPosition&>(*this));
+    history.assign(1, entry_of(*this));
 }
 
 bool Game::set_fixed_handicap(int stones) {

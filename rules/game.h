@@ -2,6 +2,7 @@
 // The one game the program plays: the current position, the earlier positions for undo and
 // redo, and the game clock.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ class Game : public SuperkoPosition {
 public:
     // Entry k is the position after k moves since the history was last restarted; entry 0 is
     // the start position.  Entries beyond move_number are the positions redo can restore.
+    // The entries carry no hash histories of their own (those would make the history grow
+    // with the square of the game's length): the game's histories hold one entry per move
+    // along the current line, and undo and redo take one off or add one.
     std::vector<SuperkoPosition> history;
     GameClock clock;
 
@@ -27,11 +31,27 @@ public:
     // Clears the board for the current size; komi is kept.
     void reset_game();
     // Plays a move and records it in the history: vertex is an EMPTY on-board point, PASS or
-    // RESIGN (nothing is checked; a resignation is played as a pass and recorded as RESIGN).
+    // RESIGN (nothing is checked, the move limit included; a resignation is played as a pass
+    // by the side to move, whatever the colour, and recorded as RESIGN).
     void play_move(int colour, int vertex);
+    // A pass by colour, as a controller's "play" gives it: colour becomes the side to move
+    // (the hash follows), passes, and its opponent is to move afterwards, as after a stone.
+    void play_pass_of(int colour);
+    // The longest game kept: ten moves per board point since the history was last restarted,
+    // far beyond any real game.  The commands that add moves refuse to go past it, so that a
+    // game's memory stays bounded whatever a controller sends.
+    static constexpr int MOVES_PER_POINT = 10;
+    std::uint64_t move_limit() const {
+        return std::uint64_t(MOVES_PER_POINT) * std::uint64_t(board_size) * std::uint64_t(board_size);
+    }
+    // Whether the game has room for that many more moves.
+    bool has_room_for(std::uint64_t moves) const { return move_number + moves <= move_limit(); }
     // Step back and forward through the history; false when there is nothing to step to.
     bool undo_move();
     bool forward_move();
+    // Makes the history entry of the current move the current position again, after a change
+    // made to the position in place (SGF setup, komi).
+    void refresh_history_entry();
     // Makes the current position the only history entry, at move number 0.
     void restart_history();
     // Places 2 to 9 black handicap stones on the standard points; refuses (false, nothing

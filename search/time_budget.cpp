@@ -7,7 +7,9 @@
 // Computed in 64 bits, so that any values the time commands accept give a sound budget; a
 // moves-left estimate of 0 (2x2 boards) counts as 1.  The result is never negative and never
 // more than a non-negative remaining time; byo-yomi time with neither stones nor periods means
-// no limit (31 days, not clamped).
+// no limit (31 days, not clamped).  A player whose main time is spent before the clock has put
+// it into byo-yomi (controllers report that as "time_left c 0 0") thinks as on the first move
+// of byo-yomi, with a whole period to come.
 int GameClock::move_budget(int colour) const {
     const int64_t r = remaining[colour];
     const int64_t byo = byo_time;
@@ -19,6 +21,9 @@ int GameClock::move_budget(int colour) const {
         budget = (r - 200) / ml;
     } else if (st == 0 && byo_periods == 0) {
         return 267840000;
+    } else if (!in_byo[colour] && r <= 0) {
+        budget = st > 0 ? (byo - 200) / st : byo - 200;
+        return static_cast<int>(std::min(std::max<int64_t>(budget, 0), byo));
     } else if (in_byo[colour]) {
         // Canadian: divided by the stones of a full period, not the stones left.
         budget = st > 0 ? (r - 200) / st : byo + (byo * (pl - 1) - 200) / ml - 200;
@@ -37,7 +42,7 @@ int GameClock::move_budget(int colour) const {
 // (the overrun is not carried over).
 void GameClock::charge_move(int colour) {
     const int elapsed = TimeStamp::diff_centiseconds(turn_start[colour], TimeStamp());
-    remaining[colour] -= elapsed;
+    remaining[colour] = saturate_to_int(int64_t(remaining[colour]) - elapsed);
     if (in_byo[colour]) {
         if (byo_stones > 0) {
             if (--stones_left[colour] <= 0) {

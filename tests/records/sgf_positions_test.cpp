@@ -410,7 +410,12 @@ TEST(SgfPositions, GameFromTreeIsTheLastNodePosition) {
         EXPECT_EQ(game.handicap, last.handicap);
         EXPECT_EQ(game.prisoners[BLACK], last.prisoners[BLACK]);
         EXPECT_EQ(game.prisoners[WHITE], last.prisoners[WHITE]);
-        EXPECT_EQ(records_test::position_difference(game.history.back(), game), "");
+        // The last history entry is the game's position; entries keep no hash histories.
+        SuperkoPosition back = game.history.back();
+        EXPECT_TRUE(back.hash_history.empty() && back.ko_hash_history.empty());
+        back.hash_history = game.hash_history;
+        back.ko_hash_history = game.ko_hash_history;
+        EXPECT_EQ(records_test::position_difference(back, game), "");
         // Both hashes follow the side to move and the stones, as a recomputation gives them.
         SuperkoPosition fresh = game;
         EXPECT_EQ(fresh.compute_ko_hash(), game.ko_hash);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rules/game.h"
+#include "rules/zobrist.h"
 #include "tests/support/consistency.h"
 #include "tests/support/fixture.h"
 
@@ -85,6 +86,58 @@ TEST(Game, ResignationIsPlayedAsAPassAndRecorded) {
     EXPECT_EQ(g.to_move, WHITE);
     EXPECT_EQ(g.history.back().last_move, RESIGN);
     EXPECT_TRUE(fixture::position_is_consistent(g));
+}
+
+// A controller's pass names its colour: that colour passes, as it would play a stone, and the
+// hash follows the side to move.
+TEST(Game, PassOfTheNamedColour) {
+    Game g;
+    g.init(9);
+    g.play_move(BLACK, vertex_at(g, "c3"));
+    const std::uint64_t before = g.hash;
+    g.play_pass_of(BLACK);  // White is to move
+    EXPECT_EQ(g.to_move, WHITE);
+    EXPECT_EQ(g.passes, 1);
+    EXPECT_EQ(g.last_move, PASS);
+    EXPECT_EQ(g.hash, before ^ ZobristTables::pass_keys[0] ^ ZobristTables::pass_keys[1]);
+    EXPECT_EQ(g.hash_history.back(), g.hash);
+    EXPECT_TRUE(fixture::position_is_consistent(g));
+    g.play_pass_of(WHITE);  // the side to move: as play_move
+    EXPECT_EQ(g.to_move, BLACK);
+    EXPECT_EQ(g.passes, 2);
+    EXPECT_EQ(g.history.size(), 4u);
+    ASSERT_TRUE(g.undo_move());
+    ASSERT_TRUE(g.undo_move());
+    EXPECT_EQ(g.hash, before);
+    EXPECT_EQ(g.to_move, WHITE);
+}
+
+// The history grows by one position per move: its entries hold no copies of the hash
+// histories, which undo and redo take from the game's own.
+TEST(Game, HistoryEntriesHoldNoHashHistories) {
+    Game g;
+    g.init(9);
+    EXPECT_EQ(g.move_limit(), 810u);
+    for (int i = 0; i < 2000; i++) {
+        g.play_move(g.to_move, PASS);
+    }
+    EXPECT_FALSE(g.has_room_for(1));
+    for (const SuperkoPosition& entry : g.history) {
+        ASSERT_EQ(entry.hash_history.capacity(), 0u);
+        ASSERT_EQ(entry.ko_hash_history.capacity(), 0u);
+    }
+    const std::vector<std::uint64_t> full = g.hash_history;
+    for (int i = 0; i < 1500; i++) {
+        ASSERT_TRUE(g.undo_move());
+    }
+    EXPECT_TRUE(g.has_room_for(310));
+    EXPECT_FALSE(g.has_room_for(311));
+    EXPECT_EQ(g.hash_history, std::vector<std::uint64_t>(full.begin(), full.begin() + 501));
+    while (g.forward_move()) {
+    }
+    EXPECT_EQ(g.move_number, 2000u);
+    EXPECT_EQ(g.hash_history, full);
+    EXPECT_EQ(g.ko_hash_history.size(), full.size());
 }
 
 struct HandicapCase {

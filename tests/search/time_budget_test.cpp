@@ -32,6 +32,13 @@ TEST(TimeBudgetTest, BudgetFormulas) {
         {"3x3", 3, 60000, 0, 0, 0, 60000, 0, 0, false, 59800},
         {"huge Japanese settings", 19, INT_MAX / 100 * 100, INT_MAX / 100 * 100, 0, INT_MAX, INT_MAX / 100 * 100, 0, INT_MAX, false, INT_MAX / 100 * 100},
         {"huge Japanese, in byo-yomi", 19, 0, INT_MAX / 100 * 100, 0, INT_MAX, INT_MAX / 100 * 100, 0, INT_MAX, true, INT_MAX / 100 * 100},
+        // Main time spent before the clock entered byo-yomi: the first move of byo-yomi.
+        {"main time spent, Canadian to come", 19, 6000, 500, 1, 0, 0, 1, 0, false, 300},
+        {"main time spent, 25 stones to come", 19, 6000, 30000, 25, 0, 0, 25, 0, false, 1192},
+        {"main time overrun, Canadian", 19, 6000, 30000, 25, 0, -700, 25, 0, false, 1192},
+        {"main time spent, Japanese to come", 19, 6000, 3000, 0, 5, 0, 0, 5, false, 2800},
+        {"main time spent, a period shorter than the reserve", 19, 6000, 100, 0, 5, 0, 0, 5, false, 0},
+        {"main time spent, huge Japanese period", 19, 6000, INT_MAX / 100 * 100, 0, 1, 0, 0, 1, false, INT_MAX / 100 * 100 - 200},
         {"huge Canadian in main time", 19, INT_MAX / 100 * 100, INT_MAX / 100 * 100, 1, 0, INT_MAX / 100 * 100, 1, 0, false, INT_MAX / 100 * 100},
     };
     for (const Case& c : cases) {
@@ -70,6 +77,7 @@ TEST(TimeBudgetTest, ChargeMove) {
         {"Canadian period complete", 30000, 25, 0, 20000, 1, 0, true, 5, 30000, 25, 0, true},
         {"Japanese within the period", 1000, 0, 5, 1000, 0, 5, true, 5, 1000, 0, 5, true},
         {"Japanese overrun costs one period", 300, 0, 5, 300, 0, 5, true, 10, 300, 0, 4, true},
+        {"overtime without periods: the clock saturates", 0, 0, 0, INT_MIN + 100, 0, 0, true, 5, INT_MIN, 0, 0, true},
     };
     for (const Case& c : cases) {
         GameClock clock;
