@@ -8,15 +8,94 @@
 #include "frontend/gtp_commands.h"
 #include "rules/game.h"
 
-const std::vector<std::string> gtp_commands = {
-    "protocol_version", "name", "version", "quit", "known_command", "list_commands", "quit",
-    "boardsize", "clear_board", "komi", "play", "genmove", "showboard", "undo", "final_score",
-    "final_status_list", "time_settings", "time_left", "influence", "mc_score",
-    "kgs-genmove_cleanup", "fixed_handicap", "place_free_handicap", "set_free_handicap",
-    "loadsgf", "kgs-time_settings", "",
+namespace {
+
+// How a command answers.  Every command line gets exactly one reply, except the commands that
+// answer nothing when they run.
+enum class Answer {
+    ONE,              // the handler's reply, or the empty success when the handler wrote none
+    EMPTY_FIRST,      // the empty success, then the handler, which writes to the log stream only
+    ONE_THEN_PONDER,  // as ONE; after a success the engine thinks on the opponent's time
+    NONE,             // no reply ("auto", "bench", "go", "tune"); the handler may still fail
 };
 
-namespace {
+struct Command {
+    const char* name;
+    GtpHandler handler;
+    bool listed;  // answered by "known_command" and "list_commands"
+    Answer answer;
+};
+
+void protocol_version(Game&, int id, const std::string&) { gtp_printf(id, "2"); }
+void name(Game&, int id, const std::string&) { gtp_printf(id, "Norvu"); }
+void version(Game&, int id, const std::string&) { gtp_printf(id, "0.6.2"); }
+
+void quit(Game&, int id, const std::string&) {
+    gtp_reply_empty(id);
+    std::exit(0);
+}
+
+void known_command(Game&, int id, const std::string& text);
+void list_commands(Game&, int id, const std::string& text);
+
+// Every command, found by the whole first word of the command text.  The listed ones come in
+// the order "list_commands" gives them; "quit" is listed twice, as controllers of this engine
+// have always seen it (the second row is never reached by a lookup).
+const Command commands[] = {
+    {"protocol_version", protocol_version, true, Answer::ONE},
+    {"name", name, true, Answer::ONE},
+    {"version", version, true, Answer::ONE},
+    {"quit", quit, true, Answer::ONE},
+    {"known_command", known_command, true, Answer::ONE},
+    {"list_commands", list_commands, true, Answer::ONE},
+    {"quit", quit, true, Answer::ONE},
+    {"boardsize", gtp_boardsize, true, Answer::ONE},
+    {"clear_board", gtp_clear_board, true, Answer::ONE},
+    {"komi", gtp_komi, true, Answer::ONE},
+    {"play", gtp_play, true, Answer::ONE},
+    {"genmove", gtp_genmove, true, Answer::ONE_THEN_PONDER},
+    {"showboard", gtp_showboard, true, Answer::EMPTY_FIRST},
+    {"undo", gtp_undo, true, Answer::ONE},
+    {"final_score", gtp_final_score, true, Answer::ONE},
+    {"final_status_list", gtp_final_status_list, true, Answer::ONE},
+    {"time_settings", gtp_time_settings, true, Answer::ONE},
+    {"time_left", gtp_time_left, true, Answer::ONE_THEN_PONDER},
+    {"influence", gtp_influence, true, Answer::EMPTY_FIRST},
+    {"mc_score", gtp_mc_score, true, Answer::ONE},
+    {"kgs-genmove_cleanup", gtp_genmove_cleanup, true, Answer::ONE},
+    {"fixed_handicap", gtp_fixed_handicap, true, Answer::ONE},
+    {"place_free_handicap", gtp_place_free_handicap, true, Answer::ONE},
+    {"set_free_handicap", gtp_set_free_handicap, true, Answer::ONE},
+    {"loadsgf", gtp_loadsgf, true, Answer::ONE},
+    {"kgs-time_settings", gtp_kgs_time_settings, true, Answer::ONE},
+    {"auto", gtp_auto, false, Answer::NONE},
+    {"bench", gtp_bench, false, Answer::NONE},
+    {"go", gtp_go, false, Answer::NONE},
+    {"kgs-chat", gtp_kgs_chat, false, Answer::ONE},
+    {"tune", gtp_tune, false, Answer::NONE},
+    {"genetune", gtp_genetune, false, Answer::ONE},
+    {"genesplit", gtp_genesplit, false, Answer::ONE},
+    {"pn", gtp_pn, false, Answer::ONE},
+    {"nettune", gtp_nettune, false, Answer::ONE},
+    {"netbench", gtp_netbench, false, Answer::ONE},
+    {"predict", gtp_predict, false, Answer::ONE},
+};
+
+std::vector<std::string> listed_names() {
+    std::vector<std::string> names;
+    for (const Command& command : commands) {
+        if (command.listed) {
+            names.push_back(command.name);
+        }
+    }
+    names.push_back("");
+    return names;
+}
+
+// The replies written so far and whether the last one was a failure: the executor reads them
+// to finish a command by its answer rule.
+int replies_written = 0;
+bool last_reply_failed = false;
 
 // One reply: the marker with the optional id, the formatted text, an empty line.  The whole
 // reply is written with one call, so it reaches the controller in one piece.
@@ -39,21 +118,12 @@ void write_reply(char marker, int id, const char* format, va_list args) {
     reply += "\n\n";
     std::fwrite(reply.data(), 1, reply.size(), stdout);
     std::fflush(stdout);
-}
-
-void reply_empty(int id) { gtp_printf(id, "%s", ""); }
-
-void protocol_version(Game&, int id, const std::string&) { gtp_printf(id, "2"); }
-void name(Game&, int id, const std::string&) { gtp_printf(id, "Norvu"); }
-void version(Game&, int id, const std::string&) { gtp_printf(id, "0.6.2"); }
-
-void quit(Game&, int id, const std::string&) {
-    reply_empty(id);
-    std::exit(0);
+    replies_written++;
+    last_reply_failed = marker == '?';
 }
 
 // The name is the word after the command word; without one it stays the command word itself,
-// which is a listed name when written in full.
+// which is a listed name.
 void known_command(Game&, int id, const std::string& text) {
     GtpArgs args(text);
     std::string name = args.command();
@@ -63,10 +133,8 @@ void known_command(Game&, int id, const std::string& text) {
         name = word;
     }
     bool known = false;
-    for (const std::string& command : gtp_commands) {
-        if (!command.empty() && command == name) {
-            known = true;
-        }
+    for (const Command& command : commands) {
+        known = known || (command.listed && name == command.name);
     }
     gtp_printf(id, "%s", known ? "true" : "false");
 }
@@ -85,56 +153,24 @@ void list_commands(Game&, int id, const std::string&) {
     gtp_printf(id, "%s", list.c_str());
 }
 
-struct Command {
-    const char* name;
-    bool whole_text;  // true: the command text must equal the name; false: start with it
-    GtpHandler handler;
-};
-
-// The matching order: the first entry whose test holds runs, nothing else is tried.  A prefix
-// test does not need a blank after the name, so "boardsizex" runs "boardsize".
-const Command dispatch[] = {
-    {"protocol_version", true, protocol_version},
-    {"name", true, name},
-    {"version", true, version},
-    {"quit", true, quit},
-    {"known_command", false, known_command},
-    {"list_commands", false, list_commands},
-    {"boardsize", false, gtp_boardsize},
-    {"clear_board", false, gtp_clear_board},
-    {"komi", false, gtp_komi},
-    {"play", false, gtp_play},
-    {"genmove", false, gtp_genmove},
-    {"kgs-genmove_cleanup", false, gtp_genmove_cleanup},
-    {"undo", false, gtp_undo},
-    {"showboard", false, gtp_showboard},
-    {"mc_score", false, gtp_mc_score},
-    {"final_score", false, gtp_final_score},
-    {"final_status_list", false, gtp_final_status_list},
-    {"time_settings", false, gtp_time_settings},
-    {"time_left", false, gtp_time_left},
-    {"auto", false, gtp_auto},
-    {"bench", false, gtp_bench},
-    {"go", false, gtp_go},
-    {"influence", false, gtp_influence},
-    {"fixed_handicap", false, gtp_fixed_handicap},
-    {"place_free_handicap", false, gtp_place_free_handicap},
-    {"set_free_handicap", false, gtp_set_free_handicap},
-    {"loadsgf", false, gtp_loadsgf},
-    {"kgs-chat", false, gtp_kgs_chat},
-    {"kgs-time_settings", false, gtp_kgs_time_settings},
-    {"tune", false, gtp_tune},
-    {"genetune", false, gtp_genetune},
-    {"genesplit", false, gtp_genesplit},
-    {"pn", false, gtp_pn},
-    {"nettune", false, gtp_nettune},
-    {"netbench", false, gtp_netbench},
-    {"predict", false, gtp_predict},
-};
-
 bool is_white_space(char c) { return c == ' ' || c == '\n'; }
 
+const Command* find_command(const std::string& text) {
+    std::size_t end = 0;
+    while (end < text.size() && !is_white_space(text[end])) {
+        end++;
+    }
+    for (const Command& command : commands) {
+        if (text.compare(0, end, command.name) == 0) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+const std::vector<std::string> gtp_commands = listed_names();
 
 void gtp_printf(int id, const char* format, ...) {
     va_list args;
@@ -150,11 +186,15 @@ void gtp_fail_printf(int id, const char* format, ...) {
     va_end(args);
 }
 
+void gtp_reply_empty(int id) { gtp_printf(id, "%s", ""); }
+
 std::string gtp_normalise_line(const std::string& line) {
-    const bool keep_case = line.find("loadsgf") != std::string::npos;
+    // The comment goes first, so a "loadsgf" inside it keeps no case.
+    const std::string text = line.substr(0, line.find('#'));
+    const bool keep_case = text.find("loadsgf") != std::string::npos;
     std::string out;
-    out.reserve(line.size());
-    for (const char raw : line) {
+    out.reserve(text.size());
+    for (const char raw : text) {
         unsigned char c = static_cast<unsigned char>(raw);
         if (c == 9) {
             c = ' ';
@@ -164,11 +204,13 @@ std::string gtp_normalise_line(const std::string& line) {
         if (!keep_case && c >= 'A' && c <= 'Z') {
             c = static_cast<unsigned char>(c - 'A' + 'a');
         }
-        out.push_back(static_cast<char>(c));
-        const std::size_t n = out.size();
-        if (n >= 2 && is_white_space(out[n - 1]) && is_white_space(out[n - 2])) {
-            out.pop_back();
+        if (is_white_space(char(c)) && (out.empty() || is_white_space(out.back()))) {
+            continue;  // leading white space, or a run
         }
+        out.push_back(static_cast<char>(c));
+    }
+    if (!out.empty() && is_white_space(out.back())) {
+        out.pop_back();
     }
     return out;
 }
@@ -176,8 +218,8 @@ std::string gtp_normalise_line(const std::string& line) {
 void gtp_execute(Game& game, const std::string& line) {
     const std::string input = gtp_normalise_line(line);
 
-    if (input.empty() || input == "#") {
-        return;
+    if (input.empty()) {
+        return;  // empty, white space only or a comment only: no command, no reply
     }
     if (input == "exit") {
         std::fflush(stdout);
@@ -185,7 +227,7 @@ void gtp_execute(Game& game, const std::string& line) {
     }
 
     int id = -1;
-    std::string command;
+    std::string text;
     if (input[0] >= '0' && input[0] <= '9') {
         // The id, then exactly one more character (normally the blank after it), then the
         // command.  An id that does not fit an int is not echoed; a line that ends after the
@@ -196,21 +238,29 @@ void gtp_execute(Game& game, const std::string& line) {
         if (in >> number) {
             id = number;
             if (in.get(separator)) {
-                command = input.substr(std::size_t(in.tellg()));
+                text = input.substr(std::size_t(in.tellg()));
             }
         }
     } else {
-        command = input;
+        text = input;
     }
 
-    for (const Command& entry : dispatch) {
-        const bool match = entry.whole_text ? command == entry.name
-                                            : command.compare(0, std::char_traits<char>::length(entry.name),
-                                                              entry.name) == 0;
-        if (match) {
-            entry.handler(game, id, command);
-            return;
+    const Command* command = find_command(text);
+    if (command == nullptr) {
+        gtp_fail_printf(id, "unknown command");
+        return;
+    }
+    if (command->answer == Answer::EMPTY_FIRST) {
+        gtp_reply_empty(id);
+    }
+    const int replies_before = replies_written;
+    command->handler(game, id, text);
+    if (command->answer == Answer::ONE || command->answer == Answer::ONE_THEN_PONDER) {
+        if (replies_written == replies_before) {
+            gtp_reply_empty(id);
+        }
+        if (command->answer == Answer::ONE_THEN_PONDER && !last_reply_failed) {
+            gtp_ponder(game);
         }
     }
-    gtp_fail_printf(id, "unknown command");
 }

@@ -9,9 +9,21 @@
 #include "frontend/gtp.h"
 #include "rules/game.h"
 
+const char* const GTP_GAME_TOO_LONG = "game too long";
+
 namespace {
 
-void reply_empty(int id) { gtp_printf(id, "%s", ""); }
+// Komi beyond the points of the largest board (25 x 25) belongs to no game, and would take the
+// playout scores out of their range.
+constexpr float MAX_KOMI = 625.0f;
+
+// "pass" or "resign" in any case (a line that holds "loadsgf" keeps its case).
+bool is_pass_word(std::string word) {
+    for (char& c : word) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return word == "pass" || word == "resign";
+}
 
 }  // namespace
 
@@ -76,60 +88,48 @@ void gtp_boardsize(Game& game, int id, const std::string& text) {
         gtp_fail_printf(id, "unacceptable size");
     } else {
         game.init(size);
-        reply_empty(id);
     }
 }
 
-void gtp_clear_board(Game& game, int id, const std::string&) {
-    game.reset_game();
-    reply_empty(id);
-}
+void gtp_clear_board(Game& game, int, const std::string&) { game.reset_game(); }
 
 void gtp_komi(Game& game, int id, const std::string& text) {
     GtpArgs args(text);
     float komi = 0.0f;
     args >> komi;
-    if (!args.ok() || !std::isfinite(komi)) {
+    if (!args.ok() || !(komi >= -MAX_KOMI && komi <= MAX_KOMI)) {
         gtp_fail_printf(id, "syntax not understood");
         return;
     }
     game.komi = komi;
-    reply_empty(id);
 }
 
-// A text holding "pass" or "resign" anywhere is a pass by the side to move, whatever colour it
-// names.
+// A colour word and a vertex word.  "pass" as the vertex is a pass by the colour named, and so
+// is "resign", which controllers send when a player gives up.
 void gtp_play(Game& game, int id, const std::string& text) {
-    if (text.find("pass") != std::string::npos || text.find("resign") != std::string::npos) {
-        game.play_move(game.get_to_move(), PASS);
-        reply_empty(id);
-        return;
-    }
     GtpArgs args(text);
     std::string colour;
     std::string vertex;
     args >> colour >> vertex;
+    const bool pass = is_pass_word(vertex);
     if (!args.ok()) {
         gtp_fail_printf(id, "syntax not understood");
-    } else if (game.play_text_move(colour, vertex)) {
-        reply_empty(id);
-    } else {
+    } else if (!game.has_room_for(1)) {
+        gtp_fail_printf(id, "%s", GTP_GAME_TOO_LONG);
+    } else if (pass && gtp_colour(colour) >= 0) {
+        game.play_pass_of(gtp_colour(colour));
+    } else if (pass || !game.play_text_move(colour, vertex)) {
         gtp_fail_printf(id, "illegal move");
     }
 }
 
 void gtp_undo(Game& game, int id, const std::string&) {
-    if (game.undo_move()) {
-        reply_empty(id);
-    } else {
+    if (!game.undo_move()) {
         gtp_fail_printf(id, "cannot undo");
     }
 }
 
-void gtp_showboard(Game& game, int id, const std::string&) {
-    reply_empty(id);
-    game.display_state();
-}
+void gtp_showboard(Game& game, int, const std::string&) { game.display_state(); }
 
 void gtp_mc_score(Game& game, int id, const std::string&) {
     gtp_printf(id, "%s", gtp_score_text(game.quick_score(game.komi)).c_str());
@@ -147,12 +147,11 @@ void gtp_time_settings(Game& game, int id, const std::string& text) {
         return;
     }
     game.set_time_control(gtp_centiseconds(main_time), gtp_centiseconds(byo_time), byo_stones, 0);
-    reply_empty(id);
 }
 
 // The type word decides which numbers follow: "none", "absolute" (main), "canadian" (main,
-// byo-yomi time, stones) or "byoyomi" (main, period time, periods), tested in this order
-// anywhere in the word.  Nothing changes unless every number was read.
+// byo-yomi time, stones) or "byoyomi" (main, period time, periods); any other word fails.
+// Nothing changes unless every number was read.
 void gtp_kgs_time_settings(Game& game, int id, const std::string& text) {
     GtpArgs args(text);
     std::string type;
@@ -164,17 +163,17 @@ void gtp_kgs_time_settings(Game& game, int id, const std::string& text) {
     bool known = true;
     if (!args.ok()) {
         known = false;
-    } else if (type.find("none") != std::string::npos) {
+    } else if (type == "none") {
         settings[0] = 180000;
-    } else if (type.find("absolute") != std::string::npos) {
+    } else if (type == "absolute") {
         args >> main_time;
         settings[0] = gtp_centiseconds(main_time);
-    } else if (type.find("canadian") != std::string::npos) {
+    } else if (type == "canadian") {
         args >> main_time >> byo_time >> count;
         settings[0] = gtp_centiseconds(main_time);
         settings[1] = gtp_centiseconds(byo_time);
         settings[2] = count;
-    } else if (type.find("byoyomi") != std::string::npos) {
+    } else if (type == "byoyomi") {
         args >> main_time >> byo_time >> count;
         settings[0] = gtp_centiseconds(main_time);
         settings[1] = gtp_centiseconds(byo_time);
@@ -187,7 +186,6 @@ void gtp_kgs_time_settings(Game& game, int id, const std::string& text) {
         return;
     }
     game.set_time_control(settings[0], settings[1], settings[2], settings[3]);
-    reply_empty(id);
 }
 
 void gtp_fixed_handicap(Game& game, int id, const std::string& text) {
@@ -202,12 +200,21 @@ void gtp_fixed_handicap(Game& game, int id, const std::string& text) {
 }
 
 // Every vertex word is played as a Black stone; unplayable ones are skipped and turn the
-// reply into "illegal move", but the others are still placed.
+// reply into "illegal move", but the others are still placed.  A list longer than the room
+// left in the game places nothing.
 void gtp_set_free_handicap(Game& game, int id, const std::string& text) {
     GtpArgs args(text);
+    std::vector<std::string> vertices;
+    std::string word;
+    while (args >> word, args.ok()) {
+        vertices.push_back(word);
+    }
+    if (!game.has_room_for(vertices.size())) {
+        gtp_fail_printf(id, "%s", GTP_GAME_TOO_LONG);
+        return;
+    }
     bool all_placed = true;
-    std::string vertex;
-    while (args >> vertex, args.ok()) {
+    for (const std::string& vertex : vertices) {
         if (game.play_text_move("black", vertex)) {
             game.handicap++;
         } else {

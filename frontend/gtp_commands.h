@@ -3,9 +3,11 @@
 // words and the texts built from the board.
 //
 // Every handler gets the game, the line's command id (-1 for none) and the command text: the
-// normalised line without its id, whose first word is the command word itself.  It writes
-// exactly one reply through gtp_printf or gtp_fail_printf, unless the command is one that
-// answers nothing.
+// normalised line without its id, whose first word is the command word itself.  It writes at
+// most one reply through gtp_printf or gtp_fail_printf; when it writes none, the executor's
+// command table decides: the empty success reply for most commands, nothing for the ones that
+// answer nothing.  The table also says which commands reply before their handler runs and
+// which ponder after a successful reply.
 
 #include <sstream>
 #include <string>
@@ -47,6 +49,13 @@ std::string gtp_score_text(float score);
 // column, separated by single blanks.
 std::string gtp_stone_list(const Game& game);
 
+// The failure of the commands that add moves to a game that has no room for them.
+extern const char* const GTP_GAME_TOO_LONG;
+
+// Thinks on the opponent's time until the next line is waiting, when pondering is allowed and
+// the game has not just been resigned ("genmove" and "time_left" after their reply).
+void gtp_ponder(Game& game);
+
 // Game and play commands.
 void gtp_boardsize(Game& game, int id, const std::string& text);
 void gtp_clear_board(Game& game, int id, const std::string& text);
@@ -68,7 +77,8 @@ void gtp_set_free_handicap(Game& game, int id, const std::string& text);
 void gtp_loadsgf(Game& game, int id, const std::string& text);
 void gtp_kgs_chat(Game& game, int id, const std::string& text);
 
-// Analysis commands.  "auto", "go" and "bench" answer nothing.
+// Analysis commands.  "auto", "go" and "bench" answer nothing.  "influence" writes only the
+// map: its reply comes first.
 void gtp_influence(Game& game, int id, const std::string& text);
 void gtp_auto(Game& game, int id, const std::string& text);
 void gtp_go(Game& game, int id, const std::string& text);

@@ -15,13 +15,7 @@
 #include "search/config.h"
 #include "search/search.h"
 
-namespace {
-
-void reply_empty(int id) { gtp_printf(id, "%s", ""); }
-
-// Thinks on the opponent's time until the next line is waiting, when pondering is allowed and
-// the game has not just been resigned.
-void ponder_if_allowed(Game& game) {
+void gtp_ponder(Game& game) {
     if (!cfg_allow_pondering || game.get_last_move() == RESIGN) {
         return;
     }
@@ -29,9 +23,11 @@ void ponder_if_allowed(Game& game) {
     search.ponder();
 }
 
+namespace {
+
 // Reads the colour word of the two move-generation commands; replies the failure and returns
-// -1 when there is none or it is not a colour.
-int read_move_colour(int id, const std::string& text) {
+// -1 when there is none, it is not a colour or the game has no room for another move.
+int read_move_colour(const Game& game, int id, const std::string& text) {
     GtpArgs args(text);
     std::string word;
     args >> word;
@@ -42,6 +38,9 @@ int read_move_colour(int id, const std::string& text) {
     const int colour = gtp_colour(word);
     if (colour < 0) {
         gtp_fail_printf(id, "syntax error");
+    } else if (!game.has_room_for(1)) {
+        gtp_fail_printf(id, "%s", GTP_GAME_TOO_LONG);
+        return -1;
     }
     return colour;
 }
@@ -56,22 +55,20 @@ int think_and_play(Game& game, int colour, int flags) {
 
 }  // namespace
 
+// The reply comes before the search tree is freed; the pondering after it is the executor's.
 void gtp_genmove(Game& game, int id, const std::string& text) {
-    const int colour = read_move_colour(id, text);
+    const int colour = read_move_colour(game, id, text);
     if (colour < 0) {
         return;
     }
-    {
-        Search search(game);
-        const int move = search.think(colour, 0);
-        game.play_move(colour, move);
-        gtp_printf(id, "%s", game.move_to_text(move).c_str());
-    }
-    ponder_if_allowed(game);
+    Search search(game);
+    const int move = search.think(colour, 0);
+    game.play_move(colour, move);
+    gtp_printf(id, "%s", game.move_to_text(move).c_str());
 }
 
 void gtp_genmove_cleanup(Game& game, int id, const std::string& text) {
-    const int colour = read_move_colour(id, text);
+    const int colour = read_move_colour(game, id, text);
     if (colour < 0) {
         return;
     }
@@ -84,18 +81,21 @@ void gtp_final_score(Game& game, int id, const std::string&) {
     gtp_printf(id, "%s", gtp_score_text(final_area_score(game)).c_str());
 }
 
-// One line per string of the asked status: the string's stones from its id stone along its
-// ring, the lines sorted and each string listed once.
+// One line per string of the asked status ("alive" or "dead"): the string's stones from its id
+// stone along its ring, the lines sorted and each string listed once.  "seki" is an empty
+// list; any other word fails.
 void gtp_final_status_list(Game& game, int id, const std::string& text) {
-    bool want_dead;
-    if (text.find("alive") != std::string::npos) {
-        want_dead = false;
-    } else if (text.find("dead") != std::string::npos) {
-        want_dead = true;
-    } else {
-        reply_empty(id);
+    GtpArgs args(text);
+    std::string status;
+    args >> status;
+    if (!args.ok() || (status != "alive" && status != "dead" && status != "seki")) {
+        gtp_fail_printf(id, "syntax not understood");
         return;
     }
+    if (status == "seki") {
+        return;
+    }
+    const bool want_dead = status == "dead";
     const std::vector<bool> dead = find_dead_stones(game);
     std::vector<std::string> lines;
     const int size = game.get_board_size();
@@ -132,21 +132,22 @@ void gtp_final_status_list(Game& game, int id, const std::string& text) {
     gtp_printf(id, "%s", list.c_str());
 }
 
-// A colour's remaining time and stones (Canadian) or periods (Japanese); then pondering as
-// after "genmove".  The turn's start stamp is left alone.
+// A colour's remaining time and stones (Canadian) or periods (Japanese); the pondering after
+// the reply is the executor's.  The turn's start stamp is left alone.  A negative time or
+// count belongs to no clock.
 void gtp_time_left(Game& game, int id, const std::string& text) {
     GtpArgs args(text);
     std::string word;
     int seconds = 0;
     int count = 0;
     args >> word >> seconds >> count;
-    if (!args.ok()) {
+    if (!args.ok() || seconds < 0 || count < 0) {
         gtp_fail_printf(id, "syntax not understood");
         return;
     }
     const int colour = gtp_colour(word);
     if (colour < 0) {
-        gtp_fail_printf(id, "Color in time adjust not understood.\n");
+        gtp_fail_printf(id, "Color in time adjust not understood.");
         return;
     }
     GameClock& clock = game.clock;
@@ -159,8 +160,6 @@ void gtp_time_left(Game& game, int id, const std::string& text) {
     } else if (clock.byo_periods != 0) {
         clock.periods_left[colour] = count;
     }
-    reply_empty(id);
-    ponder_if_allowed(game);
 }
 
 // Handicap stones of the controller's count chosen by the engine: the fixed pattern for up to
@@ -235,5 +234,5 @@ void gtp_loadsgf(Game& game, int id, const std::string& text) {
         gtp_fail_printf(id, "%s", error.what());
         return;
     }
-    reply_empty(id);
+    gtp_reply_empty(id);
 }

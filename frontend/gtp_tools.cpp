@@ -36,26 +36,34 @@ void print_influence_map(const Game& game, const std::vector<int>& map) {
     }
 }
 
-void gtp_influence(Game& game, int id, const std::string&) {
-    gtp_printf(id, "%s", "");
+void gtp_influence(Game& game, int, const std::string&) {
     std::vector<int> map;
     dilation_erosion_map_21(map, game);
     print_influence_map(game, map);
 }
 
-// Self-play until a move leaves two or more consecutive passes; no reply.
+// Self-play until a move leaves two or more consecutive passes, or the game has no room for
+// another move; no reply.
 void gtp_auto(Game& game, int, const std::string&) {
-    do {
+    while (game.has_room_for(1)) {
         Search search(game);
         const int colour = game.get_to_move();
         const int move = search.think(colour, 0);
         game.play_move(colour, move);
         game.display_state();
-    } while (game.passes < 2);
+        if (game.passes >= 2) {
+            return;
+        }
+    }
+    log_printf("%s\n", GTP_GAME_TOO_LONG);
 }
 
 // One move for the side to move, shown on the log stream; no reply.
 void gtp_go(Game& game, int, const std::string&) {
+    if (!game.has_room_for(1)) {
+        log_printf("%s\n", GTP_GAME_TOO_LONG);
+        return;
+    }
     Search search(game);
     const int colour = game.get_to_move();
     const int move = search.think(colour, 0);
@@ -65,18 +73,11 @@ void gtp_go(Game& game, int, const std::string&) {
 
 void gtp_bench(Game& game, int, const std::string&) { playout_benchmark(game); }
 
-void gtp_pn(Game& game, int id, const std::string&) {
+void gtp_pn(Game& game, int, const std::string&) {
     ProofSearch search(game);
     search.scan_groups();
-    gtp_printf(id, "%s", "");
 }
 
-void gtp_netbench(Game& game, int id, const std::string&) {
-    NeuralNet::get()->benchmark(game);
-    gtp_printf(id, "%s", "");
-}
+void gtp_netbench(Game& game, int, const std::string&) { NeuralNet::get()->benchmark(game); }
 
-void gtp_predict(Game& game, int id, const std::string&) {
-    NeuralNet::get()->move_probabilities(game, 2);
-    gtp_printf(id, "%s", "");
-}
+void gtp_predict(Game& game, int, const std::string&) { NeuralNet::get()->move_probabilities(game, 2); }

@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
     }
     const bool gtp_mode = settings.count("gtp") != 0;
     if (settings.count("threads")) {
-        cfg_num_threads = settings["threads"].as<int>();
+        cfg_num_threads = capped_thread_count(settings["threads"].as<int>());
     }
     if (settings.count("noponder")) {
         cfg_allow_pondering = false;

@@ -187,6 +187,8 @@ public:
         return text;
     }
 
+    pid_t pid() const { return pid_; }
+
     int exit_status_ = -1;
 
 private:

@@ -1,7 +1,8 @@
 // Seeded random and mutated GTP lines into one norvu process.  After every line a sentinel
 // command with a unique id marks where the line's output ends; the line must have produced
-// exactly one well-formed reply, with its id, or none for a line that is empty or "#" once
-// normalised.  The engine must stay alive to the end and leave with "quit".
+// exactly one well-formed reply, with its id, ended by one empty line, or none at all for a
+// line that is empty once its comment and white space are gone.  The engine must stay alive
+// to the end and leave with "quit".
 //
 //   gtp_fuzz NORVU_BINARY [SEED [LINES [SGF_FILE...]]]
 
@@ -17,32 +18,36 @@
 
 namespace {
 
-// The line as the engine reads it, written here from the protocol's rules (tabs to blanks,
-// other control characters dropped, lower case unless the line holds "loadsgf", runs of
-// white space collapsed).
-std::string normalise(const std::string& line) {
+// The line as the engine reads it, written here from the protocol's rules (the comment from
+// "#" on removed, tabs to blanks, other control characters dropped, lower case unless what is
+// left holds "loadsgf", runs of white space collapsed, white space at both ends removed).
+std::string normalise(const std::string& raw) {
+    const std::string line = raw.substr(0, raw.find('#'));
     const bool keep_case = line.find("loadsgf") != std::string::npos;
     std::string out;
     for (unsigned char c : line) {
         if (c == '\t') c = ' ';
         else if ((c >= 1 && c <= 8) || (c >= 11 && c <= 31) || c == 127) continue;
         if (!keep_case && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-        if (!out.empty() && (c == ' ' || c == '\n') && (out.back() == ' ' || out.back() == '\n')) continue;
+        if ((c == ' ' || c == '\n') && (out.empty() || out.back() == ' ' || out.back() == '\n')) continue;
         out.push_back(static_cast<char>(c));
     }
+    if (!out.empty() && (out.back() == ' ' || out.back() == '\n')) out.pop_back();
     return out;
 }
 
+std::string first_word(const std::string& command) { return command.substr(0, command.find_first_of(" \n")); }
+
 // Commands whose time the line does not bound, that run tools or that answer nothing are not
-// sent.  The two move-generation commands are sent after a time setting that leaves no
-// thinking time.
+// sent (a command is its whole first word, so "gogui-analyze_commands" or "goto" is sent).
+// The two move-generation commands are sent after a time setting that leaves no thinking time.
 bool excluded(const std::string& command) {
-    static const char* prefixes[] = {"place_free_handicap", "auto", "bench", "go", "tune", "genetune", "genesplit", "pn",
-                                     "nettune", "netbench", "predict", "influence"};
-    for (const char* p : prefixes) {
-        if (command.rfind(p, 0) == 0) return true;
+    static const char* names[] = {"place_free_handicap", "auto", "bench", "go", "tune", "genetune", "genesplit", "pn",
+                                  "nettune", "netbench", "predict", "influence", "quit"};
+    for (const char* name : names) {
+        if (first_word(command) == name) return true;
     }
-    return command == "quit" || command == "exit";
+    return false;
 }
 
 const std::vector<std::string> corpus = {
@@ -57,16 +62,22 @@ const std::vector<std::string> corpus = {
     "fixed_handicap 9", "set_free_handicap d4 q16 c3", "kgs-chat hi there", "#", "",
     "7 name", "12 boardsize 13", "3 play b a1", "genmove b", "genmove white", "kgs-genmove_cleanup w",
     "loadsgf missing.sgf", "loadsgf /", "loadsgf /dev/zero",
+    // What GUIs and servers send, and the lines the protocol skips.
+    "gogui-analyze_commands", "gogui-interrupt", "boardsizex 7", "playx b d4", "genmovex b", "goto",
+    "quitx", "exit now", "# comment", " ", "\t", "  # play b d4", "play b d4 #pass", "name ", " 5 version\t",
+    "komi 1e10", "komi 625", "komi -626", "time_left b -5 0", "time_left w 10 -1", "time_settings 60 5 1",
+    "time_left w 0 0", "time_left x 1 1", "final_status_list bogus", "kgs-time_settings xnonex 10",
+    "play b passive", "play x resign", "play pass d5", "play w PASS",
 };
 
 bool searches(const std::string& command) {
-    return command.rfind("genmove", 0) == 0 || command.rfind("kgs-genmove_cleanup", 0) == 0;
+    return first_word(command) == "genmove" || first_word(command) == "kgs-genmove_cleanup";
 }
 
 const std::vector<std::string> tokens = {
     "99999999999999999999", "-2147483648", "2147483647", "1e999", "nan", "inf", "-0", "0x10",
     "b", "w", "black", "white", "pass", "resign", "a1", "t19", "z25", "i9", "a0", "aa", "%s%n",
-    "alive", "dead", "none", "absolute", "canadian", "byoyomi", "\t", "\r", " ", "  ",
+    "alive", "dead", "none", "absolute", "canadian", "byoyomi", "\t", "\r", " ", "  ", "#", "# pass", "loadsgf",
 };
 
 class Fuzzer {
@@ -129,7 +140,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Checks the output of one line; returns an empty text when it is right.
 std::string check(const std::string& normalised, const std::string& out) {
-    const bool silent = normalised.empty() || normalised == "#";
+    const bool silent = normalised.empty();
     if (silent) {
         return out.empty() ? "" : "a reply where none belongs";
     }
@@ -150,11 +161,9 @@ std::string check(const std::string& normalised, const std::string& out) {
     if (out.compare(1, id.size(), id) != 0 || out[1 + id.size()] != ' ') {
         return "wrong id";
     }
-    // Exactly one reply: one empty line, at the end ("time_left"'s colour failure text ends
-    // in a newline of its own, so it ends in three).
+    // Exactly one reply: one empty line, at the end, and no other.
     const std::size_t end = out.find("\n\n");
-    if (end + 2 != out.size() &&
-        !(end + 3 == out.size() && out.find("Color in time adjust not understood.\n\n\n") != std::string::npos)) {
+    if (end == std::string::npos || end + 2 != out.size()) {
         return "not exactly one reply";
     }
     return "";

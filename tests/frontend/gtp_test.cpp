@@ -66,13 +66,13 @@ TEST_F(GtpTest, FramingIdsAndNormalisation) {
         {"upper case", {"NAME"}, "= Norvu\n\n"},
         {"carriage return", {"name\r"}, "= Norvu\n\n"},
         {"control characters dropped", {"na\x01m\x1b" "e\x7f"}, "= Norvu\n\n"},
-        {"leading blank", {" name"}, "? unknown command\n\n"},
-        {"trailing blank", {"name "}, "? unknown command\n\n"},
-        {"tab becomes a blank", {"\tname"}, "? unknown command\n\n"},
-        {"blanks only", {"   \t \t "}, "? unknown command\n\n"},
+        {"leading blank", {" name"}, "= Norvu\n\n"},
+        {"trailing blank", {"name "}, "= Norvu\n\n"},
+        {"tab becomes a blank", {"\tname"}, "= Norvu\n\n"},
+        {"blanks only", {"   \t \t "}, ""},
         {"empty line", {""}, ""},
         {"lone hash", {"#"}, ""},
-        {"hash with text", {"# a comment"}, "? unknown command\n\n"},
+        {"hash with text", {"# a comment"}, ""},
         {"control characters only", {"\r\x01"}, ""},
         {"id against the word", {"7name"}, "?7 unknown command\n\n"},
         {"id against genmove", {"7genmove b"}, "?7 unknown command\n\n"},
@@ -85,11 +85,138 @@ TEST_F(GtpTest, FramingIdsAndNormalisation) {
         {"NUL is kept", {std::string("name\0", 5)}, "? unknown command\n\n"},
         {"high bytes are kept", {"\xff\xfe"}, "? unknown command\n\n"},
         {"blank runs collapse", {"boardsize     9", "1 mc_score"}, "= \n\n=1 W+7.5\n\n"},
-        {"prefix runs the command", {"boardsizex 9", "mc_scorez"}, "= \n\n= W+7.5\n\n"},
+        {"a prefix is no command", {"boardsizex 9", "mc_scorez"}, "? unknown command\n\n? unknown command\n\n"},
         {"percent in a line", {"%s%n%x"}, "? unknown command\n\n"},
         {"a line holding loadsgf keeps its case", {"Komi 5 loadsgf", "komi 5 LOADSGF"},
          "? unknown command\n\n= \n\n"},
     });
+}
+
+// What a line may change, in one line: size, komi, moves, side to move, passes, stones of
+// each colour, each colour's remaining time.
+std::string state(const Game& g) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%dx%d komi %g move %llu %s passes %d stones %d/%d time %d/%d",
+                  g.get_board_size(), g.get_board_size(), double(g.komi),
+                  static_cast<unsigned long long>(g.move_number), g.get_to_move() == BLACK ? "B" : "W",
+                  g.passes, g.stones_on_board[BLACK], g.stones_on_board[WHITE], g.clock.remaining[BLACK],
+                  g.clock.remaining[WHITE]);
+    return text;
+}
+
+const char* const START = "19x19 komi 7.5 move 0 B passes 0 stones 0/0 time 60000/60000";
+
+struct StateTranscript {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string expected;
+    std::string after;  // state() once the lines have run
+};
+
+// Each case from a new 19x19 game: the exact bytes, then what the game holds.
+TEST_F(GtpTest, LinesCommandsAndArgumentsAsControllersSendThem) {
+    const StateTranscript cases[] = {
+        // A command is its whole first word.
+        {"a GUI's command is not go", {"gogui-analyze_commands"}, "? unknown command\n\n", START},
+        {"with an id", {"7 gogui-analyze_commands"}, "?7 unknown command\n\n", START},
+        {"not boardsize", {"boardsizex 7"}, "? unknown command\n\n", START},
+        {"not play", {"playx b d4"}, "? unknown command\n\n", START},
+        {"not genmove", {"genmovex b"}, "? unknown command\n\n", START},
+        {"not komi", {"komi5"}, "? unknown command\n\n", START},
+        {"extra words after a name", {"name of the engine"}, "= Norvu\n\n", START},
+        {"upper case still found", {"3 BoardSize 9"}, "=3 \n\n", "9x9 komi 7.5 move 0 B passes 0 stones 0/0 time 60000/60000"},
+        // Comments and white space.
+        {"blank", {" "}, "", START},
+        {"tab", {"\t"}, "", START},
+        {"comment", {"# comment"}, "", START},
+        {"comment after blanks", {"  \t# play b d4"}, "", START},
+        {"comment after a command", {"play b d4 #pass"}, "= \n\n", "19x19 komi 7.5 move 1 W passes 0 stones 1/0 time 60000/60000"},
+        {"comment against the word", {"name#x"}, "= Norvu\n\n", START},
+        {"white space around", {"  name  "}, "= Norvu\n\n", START},
+        {"white space around an id", {"\t4 name \t"}, "=4 Norvu\n\n", START},
+        {"loadsgf in a comment keeps no case", {"Komi 5 # loadsgf"}, "= \n\n", "19x19 komi 5 move 0 B passes 0 stones 0/0 time 60000/60000"},
+        // play: a colour and a vertex.
+        {"white passes", {"play white pass"}, "= \n\n", "19x19 komi 7.5 move 1 B passes 1 stones 0/0 time 60000/60000"},
+        {"pass in any case", {"play b PASS"}, "= \n\n", "19x19 komi 7.5 move 1 W passes 1 stones 0/0 time 60000/60000"},
+        {"resign is a pass", {"play w resign"}, "= \n\n", "19x19 komi 7.5 move 1 B passes 1 stones 0/0 time 60000/60000"},
+        {"pass after a stone", {"play b d4", "play b pass"}, "= \n\n= \n\n", "19x19 komi 7.5 move 2 W passes 1 stones 1/0 time 60000/60000"},
+        {"no colour before resign", {"play x resign"}, "? illegal move\n\n", START},
+        {"pass inside a word", {"play b passive"}, "? illegal move\n\n", START},
+        {"pass as the colour", {"play pass d5"}, "? illegal move\n\n", START},
+        {"pass without a colour", {"play pass"}, "? syntax not understood\n\n", START},
+        {"a stone, then words", {"play b d4 pass"}, "= \n\n", "19x19 komi 7.5 move 1 W passes 0 stones 1/0 time 60000/60000"},
+        // Every reply ends with one empty line.
+        {"time_left colour", {"time_left x 1 1"}, "? Color in time adjust not understood.\n\n", START},
+        // Values no game has.
+        {"komi at the limits", {"komi 625", "komi -625"}, "= \n\n= \n\n", "19x19 komi -625 move 0 B passes 0 stones 0/0 time 60000/60000"},
+        {"komi above", {"komi 625.5"}, "? syntax not understood\n\n", START},
+        {"komi far above", {"komi 1e10"}, "? syntax not understood\n\n", START},
+        {"komi far below", {"komi -1e10"}, "? syntax not understood\n\n", START},
+        {"komi not a number", {"komi nan"}, "? syntax not understood\n\n", START},
+        {"negative time left", {"time_left b -1 0"}, "? syntax not understood\n\n", START},
+        {"negative stones left", {"time_left w 10 -1"}, "? syntax not understood\n\n", START},
+        {"time left", {"time_left w 10 0"}, "= \n\n", "19x19 komi 7.5 move 0 B passes 0 stones 0/0 time 60000/1000"},
+        {"negative main time", {"time_settings -1 0 0"}, "? syntax not understood\n\n", START},
+        {"negative stones", {"time_settings 10 10 -1"}, "? syntax not understood\n\n", START},
+        {"negative periods", {"kgs-time_settings byoyomi 10 10 -1"}, "? syntax not understood\n\n", START},
+        {"kgs type within a word", {"kgs-time_settings xnonex"}, "? syntax not understood\n\n", START},
+        {"kgs absolute", {"kgs-time_settings absolute 10"}, "= \n\n", "19x19 komi 7.5 move 0 B passes 0 stones 0/0 time 1000/1000"},
+    };
+    for (const StateTranscript& c : cases) {
+        game.init(19);
+        game.set_time_control(60000, 0, 25, 0);
+        EXPECT_EQ(run(c.lines), c.expected) << c.what;
+        EXPECT_EQ(state(game), c.after) << c.what;
+    }
+}
+
+// Main time spent and byo-yomi to come: the move is budgeted as the first of byo-yomi, not at
+// the 0 seconds of main time left.
+TEST_F(GtpTest, MainTimeSpentThinksAsInByoYomi) {
+    EXPECT_EQ(run({"time_settings 60 5 1", "time_left w 0 0"}), "= \n\n= \n\n");
+    EXPECT_FALSE(game.clock.in_byo[WHITE]);
+    EXPECT_EQ(game.clock.move_budget(WHITE), 300);
+    EXPECT_EQ(run({"kgs-time_settings byoyomi 60 10 5", "time_left b 0 0"}), "= \n\n= \n\n");
+    EXPECT_EQ(game.clock.move_budget(BLACK), 800);
+    EXPECT_EQ(run({"kgs-time_settings absolute 60", "time_left b 0 0"}), "= \n\n= \n\n");
+    EXPECT_EQ(game.clock.move_budget(BLACK), 0);
+}
+
+// The game keeps at most ten moves per board point; the commands that add moves then fail and
+// leave the game as it was, and the others go on.
+TEST_F(GtpTest, GameLengthIsCapped) {
+    run({"boardsize 2"});
+    const std::vector<std::string> passes(40, "play b pass");
+    EXPECT_EQ(run(passes), [] { std::string s; for (int i = 0; i < 40; i++) s += "= \n\n"; return s; }());
+    const std::string full = "2x2 komi 7.5 move 40 W passes 4 stones 0/0 time 60000/60000";
+    EXPECT_EQ(state(game), full);
+    const StateTranscript cases[] = {
+        {"a pass", {"play w pass"}, "? game too long\n\n", full},
+        {"a stone", {"3 play w a1"}, "?3 game too long\n\n", full},
+        {"genmove", {"genmove w"}, "? game too long\n\n", full},
+        {"cleanup", {"kgs-genmove_cleanup b"}, "? game too long\n\n", full},
+        {"free handicap", {"set_free_handicap a1"}, "? game too long\n\n", full},
+        {"go answers nothing", {"go"}, "", full},
+        {"auto answers nothing", {"auto"}, "", full},
+        {"other commands go on", {"komi 0.5", "mc_score"}, "= \n\n= W+0.5\n\n",
+         "2x2 komi 0.5 move 40 W passes 4 stones 0/0 time 60000/60000"},
+    };
+    for (const StateTranscript& c : cases) {
+        EXPECT_EQ(run(c.lines), c.expected) << c.what;
+        EXPECT_EQ(state(game), c.after) << c.what;
+    }
+    EXPECT_EQ(run({"undo", "play b a1"}), "= \n\n= \n\n");
+    EXPECT_EQ(game.move_number, 40u);
+    EXPECT_EQ(game.history.size(), 41u);
+    EXPECT_EQ(game.hash_history.size(), 41u);
+
+    // A list of stones longer than the room left places none of them.
+    game.init(19);
+    std::string list = "set_free_handicap";
+    for (int i = 0; i < 3611; i++) list += " a1";
+    EXPECT_EQ(run(list), "? game too long\n\n");
+    EXPECT_EQ(state(game), START);
+    EXPECT_EQ(game.handicap, 0);
 }
 
 TEST_F(GtpTest, ProtocolCommands) {
@@ -102,7 +229,9 @@ TEST_F(GtpTest, ProtocolCommands) {
         {"known without a name", {"known_command"}, "= true\n\n"},
         {"known with extra words", {"5 known_command komi x y"}, "=5 true\n\n"},
         {"known of an empty entry", {"known_command \"\""}, "= false\n\n"},
-        {"known, prefix word alone", {"known_commandx"}, "= false\n\n"},
+        {"known, prefix word alone", {"known_commandx"}, "? unknown command\n\n"},
+        {"known of a prefix of a name", {"known_command genmov"}, "= false\n\n"},
+        {"known of a GUI's command", {"known_command gogui-analyze_commands"}, "= false\n\n"},
     });
     const std::string list =
         "= protocol_version\nname\nversion\nquit\nknown_command\nlist_commands\nquit\nboardsize\n"
@@ -116,7 +245,10 @@ TEST_F(GtpTest, ProtocolCommands) {
 TEST_F(GtpTest, QuitAndExitEndTheProcess) {
     EXPECT_EXIT(gtp_execute(game, "quit"), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(gtp_execute(game, "EXIT"), ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(run("quit now"), "? unknown command\n\n");
+    EXPECT_EXIT(gtp_execute(game, "quit now"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(gtp_execute(game, "quit \t# bye"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(gtp_execute(game, " exit "), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(run("quitx"), "? unknown command\n\n");
 }
 
 TEST_F(GtpTest, BoardSizeKomiAndClear) {
@@ -161,15 +293,16 @@ TEST_F(GtpTest, PlayAndUndo) {
         {"upper-case vertex", {"PLAY B Q16"}, "= \n\n"},
     });
 
-    // "play" with a pass word passes for the side to move, whatever colour it names.
+    // "play" with a pass word passes for the colour it names, as a stone would be played.
     game.init(19);
     EXPECT_EQ(run({"play white pass"}), "= \n\n");
-    EXPECT_EQ(game.get_to_move(), WHITE);
+    EXPECT_EQ(game.get_to_move(), BLACK);
     EXPECT_EQ(game.passes, 1);
     EXPECT_EQ(game.stones_on_board[BLACK] + game.stones_on_board[WHITE], 0);
     EXPECT_EQ(run({"play b resign"}), "= \n\n");
-    EXPECT_EQ(game.get_to_move(), BLACK);
+    EXPECT_EQ(game.get_to_move(), WHITE);
     EXPECT_EQ(game.passes, 2);
+    EXPECT_EQ(game.get_last_move(), PASS);
 
     // A refused move leaves the game as it was.
     game.init(9);
@@ -199,8 +332,8 @@ TEST_F(GtpTest, TimeCommands) {
         {"kgs canadian short", {"kgs-time_settings canadian 10 20"}, "? syntax not understood\n\n"},
         {"kgs unknown type", {"kgs-time_settings sudden 10"}, "? syntax not understood\n\n"},
         {"kgs no type", {"kgs-time_settings"}, "? syntax not understood\n\n"},
-        {"time_left bad colour", {"time_left x 10 0"}, "? Color in time adjust not understood.\n\n\n"},
-        {"time_left bad colour, id", {"3 time_left x 10 0"}, "?3 Color in time adjust not understood.\n\n\n"},
+        {"time_left bad colour", {"time_left x 10 0"}, "? Color in time adjust not understood.\n\n"},
+        {"time_left bad colour, id", {"3 time_left x 10 0"}, "?3 Color in time adjust not understood.\n\n"},
         {"time_left short", {"time_left b 10"}, "? syntax not understood\n\n"},
         {"time_left", {"time_left w 10 0"}, "= \n\n"},
     });
@@ -254,7 +387,7 @@ TEST_F(GtpTest, TimeCommands) {
     EXPECT_EQ(clock.periods_left[BLACK], 4);
     run({"time_left b 99999999 4", "time_left w -99999999 1"});
     EXPECT_EQ(clock.remaining[BLACK], INT_MAX);
-    EXPECT_EQ(clock.remaining[WHITE], INT_MIN);
+    EXPECT_EQ(clock.remaining[WHITE], 0);  // the negative time is refused: as the settings left it
     run({"time_left x 1 1", "time_left b 1"});
     EXPECT_EQ(clock.remaining[BLACK], INT_MAX);
 }
@@ -327,7 +460,9 @@ TEST_F(GtpTest, ScoresAndStatusLists) {
          "= \n\n= \n\n= \n\n= \n\n= 0\n\n"},
         {"final score empty", {"final_score"}, "= W+7.5\n\n"},
         {"status seki", {"final_status_list seki"}, "= \n\n"},
-        {"status none", {"final_status_list"}, "= \n\n"},
+        {"status none", {"final_status_list"}, "? syntax not understood\n\n"},
+        {"status bogus", {"final_status_list bogus"}, "? syntax not understood\n\n"},
+        {"status within a word", {"final_status_list undead"}, "? syntax not understood\n\n"},
         {"dead on an empty board", {"final_status_list dead"}, "= \n\n"},
         {"chat", {"kgs-chat hello there"}, "? I'm a go bot, not a chat bot.\n\n"},
         {"chat, id", {"8 kgs-chat"}, "?8 I'm a go bot, not a chat bot.\n\n"},
@@ -417,8 +552,8 @@ TEST_F(GtpTest, AnalysisCommands) {
     // "bench" plays its games on the game itself and leaves it cleared, size and komi kept.
     game.init(19);
     run({"boardsize 3", "komi 2.5", "play b b2"});
-    EXPECT_EQ(run("gogui-bench"), "");  // begins with "go": one move, no reply
-    EXPECT_EQ(game.move_number, 2u);
+    EXPECT_EQ(run("gogui-bench"), "? unknown command\n\n");  // begins with "go" and is not "go"
+    EXPECT_EQ(game.move_number, 1u);
     EXPECT_EQ(run("bench"), "");
     EXPECT_EQ(game.get_board_size(), 3);
     EXPECT_EQ(game.komi, 2.5f);

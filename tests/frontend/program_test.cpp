@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -110,6 +115,93 @@ TEST(Program, PonderingStopsWhenTheNextLineArrives) {
     EXPECT_EQ(engine.command("3 name", 30), "=3 Norvu\n\n");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 10.0);
+    EXPECT_EQ(engine.command("quit"), "= \n\n");
+    EXPECT_EQ(engine.wait_exit(30), 0);
+}
+
+// A "Vm...:" figure of /proc/<pid>/status in kilobytes, -1 when it cannot be read.
+long status_kilobytes(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stol(line.substr(field.size()));
+        }
+    }
+    return -1;
+}
+
+// The threads the process runs now.
+int thread_count(pid_t pid) {
+    int n = 0;
+    if (DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/task").c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            n += entry->d_name[0] != '.';
+        }
+        closedir(dir);
+    }
+    return n;
+}
+
+// A game's history grows with its moves, and a game stops at ten moves per point: 20,000
+// passes on 9x9 keep the engine's peak memory under 100 MB (the peak of the whole process, as
+// the system measures it).
+TEST(Program, TwentyThousandPassesStayUnder100MB) {
+    EngineProcess engine({norvu, "--gtp", "--noponder", "--threads", "1"});
+    ASSERT_EQ(engine.command("boardsize 9"), "= \n\n");
+    const long start = status_kilobytes(engine.pid(), "VmRSS:");
+    int played = 0, refused = 0;
+    for (int block = 0; block < 20; block++) {  // in blocks, so that neither pipe fills
+        std::string lines;
+        for (int i = 0; i < 1000; i++) {
+            lines += i % 2 ? "play w pass\n" : "play b pass\n";
+        }
+        ASSERT_TRUE(engine.write(lines));
+        for (int i = 0; i < 1000; i++) {
+            const std::string reply = engine.read_reply(30);
+            played += reply == "= \n\n";
+            refused += reply == "? game too long\n\n";
+        }
+    }
+    EXPECT_EQ(played, 810);
+    EXPECT_EQ(refused, 20000 - 810);
+    EXPECT_EQ(engine.command("undo"), "= \n\n");
+    EXPECT_EQ(engine.command("play b e5"), "= \n\n");
+    const long peak = status_kilobytes(engine.pid(), "VmHWM:");
+    ASSERT_GT(peak, 0);
+    std::printf("peak resident memory after 20,000 passes on 9x9: %ld kB (%ld kB at the start)\n", peak, start);
+    EXPECT_LT(peak - start, 100 * 1024);
+#ifndef NORVU_SANITIZED  // the sanitizers' shadow memory is no part of the engine's
+    EXPECT_LT(peak, 100 * 1024);
+#endif
+    EXPECT_EQ(engine.command("quit"), "= \n\n");
+}
+
+// Any thread count is brought down to one the machine can run, said on the log stream, and
+// a search then starts exactly that many simulating threads.
+TEST(Program, ThreadCountIsCappedAtWhatTheMachineRuns) {
+    const int processors = std::max(1, int(sysconf(_SC_NPROCESSORS_ONLN)));
+    const int cap = std::min(256, 4 * processors);
+    EngineProcess engine({norvu, "--gtp", "--noponder", "--threads", "2147483647"}, true);
+    ASSERT_EQ(engine.command("boardsize 9"), "= \n\n");
+    const std::string line = "Using " + std::to_string(cap) + " threads, not 2147483647: at most 4 per processor (" +
+                             std::to_string(processors) + " processors) and 256 in all\n";
+    EXPECT_NE(engine.log().find(line), std::string::npos) << engine.log();
+    ASSERT_EQ(engine.command("play b c3"), "= \n\n");  // off the opening table
+    ASSERT_EQ(engine.command("time_settings 30 0 0"), "= \n\n");
+    const int idle = thread_count(engine.pid());
+    ASSERT_TRUE(engine.send("genmove w"));
+    int most = idle;
+    std::string reply;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (reply.size() < 2 || reply.compare(reply.size() - 2, 2, "\n\n") != 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << reply;
+        most = std::max(most, thread_count(engine.pid()));
+        reply += engine.read_until("\n\n", 0.002);
+    }
+    EXPECT_EQ(reply.substr(0, 2), "= ");
+    EXPECT_EQ(most - idle, cap - 1) << "the calling thread and cap - 1 workers";
+    EXPECT_EQ(engine.command("name"), "= Norvu\n\n");
     EXPECT_EQ(engine.command("quit"), "= \n\n");
     EXPECT_EQ(engine.wait_exit(30), 0);
 }
