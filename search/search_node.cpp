@@ -41,8 +41,7 @@ bool is_candidate(const SuperkoPosition& pos, int v) {
 
 // The children of an expansion, in list order: the best MAX_CHILDREN candidates by prior with
 // their thresholds.  Reads only the position and the process-wide tables.
-int make_children(const SuperkoPosition& pos, bool use_network, bool root_flag,
-                  std::unique_ptr<SearchNode::ChildRef[]>& list) {
+void make_children(const SuperkoPosition& pos, bool use_network, bool root_flag, SearchNode::ChildList& list) {
     std::vector<std::pair<float, int>> candidates;
     candidates.reserve(pos.empty_count + 1);
     if (use_network) {
@@ -69,14 +68,12 @@ int make_children(const SuperkoPosition& pos, bool use_network, bool root_flag,
     const int first = std::max(0, total - SearchNode::MAX_CHILDREN);
     const int normal = use_network ? SearchNode::NETWORK_THRESHOLD : SearchNode::FEATURE_THRESHOLD;
     const int urgent = use_network ? SearchNode::NETWORK_URGENT_THRESHOLD : SearchNode::FEATURE_URGENT_THRESHOLD;
-    const int count = total - first;
-    list.reset(new SearchNode::ChildRef[count]);
+    list.count = total - first;
     for (int i = total - 1, k = 0; i >= first; i--, k++) {
         const int v = candidates[i].second;
         const int threshold = (v != PASS && is_urgent(pos, v)) ? urgent : normal;
-        list[k] = {v, new SearchNode(v, candidates[i].first, threshold)};
+        list.refs[k] = {v, new SearchNode(v, candidates[i].first, threshold)};
     }
-    return count;
 }
 
 }  // namespace
@@ -84,7 +81,7 @@ int make_children(const SuperkoPosition& pos, bool use_network, bool root_flag,
 int SearchNode::expand(const SuperkoPosition& pos, bool use_network, bool root_flag) {
     {
         SpinGuard guard(lock_);
-        if (child_count_ > 0 || expanding_) return 0;
+        if (child_count_.load(std::memory_order_relaxed) > 0 || expanding_) return 0;
         if (pos.passes >= 2) return 0;
         expanding_ = true;
     }
@@ -92,61 +89,108 @@ int SearchNode::expand(const SuperkoPosition& pos, bool use_network, bool root_f
     // the lock, so that threads selecting through this node, backing up into it or probing the
     // table for it go on meanwhile; expanding_ turns every other expansion away until the
     // children are in.
-    std::unique_ptr<ChildRef[]> list;
-    const int count = make_children(pos, use_network, root_flag, list);
+    ChildList list;
+    make_children(pos, use_network, root_flag, list);
     SpinGuard guard(lock_);
-    child_count_ = count;
-    children_ = std::move(list);
+    children_.store(new SharedRef[list.count](), std::memory_order_relaxed);
+    write_list(list.refs, list.count);
     expanding_ = false;
-    return count;
+    return list.count;
 }
 
 bool SearchNode::adopt_children(const std::vector<SearchNode*>& list) {
     SpinGuard guard(lock_);
-    if (child_count_ > 0 || list.empty() || list.size() > MAX_CHILDREN) return false;
-    child_count_ = static_cast<int>(list.size());
-    children_.reset(new ChildRef[child_count_]);
-    for (int i = 0; i < child_count_; i++) children_[i] = {list[i]->move, list[i]};
+    if (child_count_.load(std::memory_order_relaxed) > 0 || expanding_ || list.empty() ||
+        list.size() > MAX_CHILDREN) {
+        return false;
+    }
+    ChildList refs;
+    refs.count = static_cast<int>(list.size());
+    for (int i = 0; i < refs.count; i++) refs.refs[i] = {list[i]->move, list[i]};
+    children_.store(new SharedRef[refs.count](), std::memory_order_relaxed);
+    write_list(refs.refs, refs.count);
     return true;
 }
 
+void SearchNode::write_list(const ChildRef* refs, int count) {
+    // A sequence lock's write: a reader that copies while the version is odd, or across a change
+    // of it, copies again.  Each entry is stored with release, so a reader that loads it (with
+    // acquire) also sees the odd version.  The caller stores the array pointer first; the
+    // count's release publishes it.
+    const unsigned version = list_version_.load(std::memory_order_relaxed);
+    list_version_.store(version + 1, std::memory_order_relaxed);
+    SharedRef* list = children_.load(std::memory_order_relaxed);
+    for (int i = 0; i < count; i++) {
+        list[i].move.store(refs[i].move, std::memory_order_release);
+        list[i].node.store(refs[i].node, std::memory_order_release);
+    }
+    child_count_.store(count, std::memory_order_release);
+    list_version_.store(version + 2, std::memory_order_release);
+}
+
+void SearchNode::copy_list_locked(ChildList& out) const {
+    out.count = child_count_.load(std::memory_order_relaxed);
+    const SharedRef* list = children_.load(std::memory_order_relaxed);
+    for (int i = 0; i < out.count; i++) {
+        out.refs[i] = {list[i].move.load(std::memory_order_relaxed), list[i].node.load(std::memory_order_relaxed)};
+    }
+}
+
 void SearchNode::delete_children() {
-    SpinGuard guard(lock_);
-    for (int i = 0; i < child_count_; i++) delete children_[i].node;  // each frees its own subtree
-    child_count_ = 0;
-    children_.reset();
+    ChildList list;
+    {
+        SpinGuard guard(lock_);
+        copy_list_locked(list);
+        write_list(nullptr, 0);
+        delete[] children_.exchange(nullptr, std::memory_order_relaxed);
+    }
+    for (int i = 0; i < list.count; i++) delete list[i];  // each frees its own subtree
 }
 
 void SearchNode::remove_child(SearchNode* child) {
     {
         SpinGuard guard(lock_);
+        ChildList list;
+        copy_list_locked(list);
         int k = 0;
-        for (int i = 0; i < child_count_; i++) {
-            if (children_[i].node != child) children_[k++] = children_[i];
+        for (int i = 0; i < list.count; i++) {
+            if (list[i] != child) list.refs[k++] = list.refs[i];
         }
-        if (k == child_count_) return;
-        child_count_ = k;
+        if (k == list.count) return;
+        write_list(list.refs, k);
     }
     delete child;
 }
 
 void SearchNode::children(ChildList& out) {
+    // An optimistic copy without the lock (see write_list).  The acquire loads keep the second
+    // look at the version after the entries.
+    const unsigned before = list_version_.load(std::memory_order_acquire);
+    if ((before & 1) == 0) {
+        const int count = child_count_.load(std::memory_order_acquire);
+        const SharedRef* list = children_.load(std::memory_order_relaxed);
+        for (int i = 0; i < count; i++) {
+            out.refs[i] = {list[i].move.load(std::memory_order_acquire), list[i].node.load(std::memory_order_acquire)};
+        }
+        if (list_version_.load(std::memory_order_relaxed) == before) {
+            out.count = count;
+            return;
+        }
+    }
+    // A write overlapped the copy: the lock waits for it to end.
     SpinGuard guard(lock_);
-    out.count = child_count_;
-    std::copy(children_.get(), children_.get() + child_count_, out.refs);
+    copy_list_locked(out);
 }
 
 std::vector<SearchNode*> SearchNode::children() {
-    SpinGuard guard(lock_);
-    std::vector<SearchNode*> out(child_count_);
-    for (int i = 0; i < child_count_; i++) out[i] = children_[i].node;
+    ChildList list;
+    children(list);
+    std::vector<SearchNode*> out(list.count);
+    for (int i = 0; i < list.count; i++) out[i] = list[i];
     return out;
 }
 
-bool SearchNode::has_children() {
-    SpinGuard guard(lock_);
-    return child_count_ > 0;
-}
+bool SearchNode::has_children() { return child_count_.load(std::memory_order_acquire) > 0; }
 
 bool SearchNode::being_expanded() {
     SpinGuard guard(lock_);
@@ -154,14 +198,16 @@ bool SearchNode::being_expanded() {
 }
 
 SearchNode* SearchNode::first_child() {
-    SpinGuard guard(lock_);
-    return child_count_ > 0 ? children_[0].node : nullptr;
+    ChildList list;
+    children(list);
+    return list.count > 0 ? list[0] : nullptr;
 }
 
 SearchNode* SearchNode::find_pass_child() {
-    SpinGuard guard(lock_);
-    for (int i = 0; i < child_count_; i++) {
-        if (children_[i].move == PASS) return children_[i].node;
+    ChildList list;
+    children(list);
+    for (int i = 0; i < list.count; i++) {
+        if (list.refs[i].move == PASS) return list[i];
     }
     return nullptr;
 }
@@ -230,19 +276,23 @@ struct ChildOrder {
 }  // namespace
 
 void SearchNode::sort_children(int color) {
-    SpinGuard guard(lock_);
-    if (child_count_ == 0) return;
-    std::vector<ChildRecord> records;
-    records.reserve(child_count_);
+    // The records are read without this node's lock (each child's under its own), so that the
+    // simulations passing through here wait only for the few stores of the new order.
+    ChildList list;
+    children(list);
+    if (list.count == 0) return;
+    ChildRecord records[MAX_CHILDREN];
     int max_visits = 0;
-    for (int i = 0; i < child_count_; i++) {
-        SearchNode* child = children_[i].node;
+    for (int i = 0; i < list.count; i++) {
+        SearchNode* child = list[i];
         // One consistent pair per child: its lock orders this read after any update in flight.
         SpinGuard child_guard(child->lock_);
         const int v = child->visits.load(std::memory_order_relaxed);
-        records.push_back({v > 0 ? child->winrate(color) : 0.0f, v, children_[i]});
+        records[i] = {v > 0 ? child->winrate(color) : 0.0f, v, list.refs[i]};
         max_visits = std::max(max_visits, v);
     }
-    std::stable_sort(records.begin(), records.end(), ChildOrder{max_visits});
-    for (int i = 0; i < child_count_; i++) children_[i] = records[i].ref;
+    std::stable_sort(records, records + list.count, ChildOrder{max_visits});
+    for (int i = 0; i < list.count; i++) list.refs[i] = records[i].ref;
+    SpinGuard guard(lock_);
+    write_list(list.refs, list.count);
 }

@@ -1,13 +1,13 @@
 // One node of the search tree, its expansion and the ordering of its children.
 //
-// Locks: every node has a spin lock that guards its child list and serialises the writes of
-// its statistics.  Each lock is held for a few loads and stores: an expansion marks the node
-// and computes its priors without the lock, so no thread waits for another's network pass.
-// Lock order: a transposition-table slot's lock before a node's, a parent's lock before its
-// children's; no node lock is held while a table lock is taken.  The child list
-// is walked under the parent's lock (sort_children reorders it while other threads simulate);
-// callers copy it out (children()) and work on the copy after releasing the lock, which is safe
-// because no child is freed while simulations run.
+// Locks: every node has a spin lock that serialises the writes of its child list and of its
+// statistics.  Each lock is held for a few loads and stores: an expansion marks the node and
+// computes its priors without the lock, so no thread waits for another's network pass.  Lock
+// order: a transposition-table slot's lock before a node's, a parent's lock before its
+// children's; no node lock is held while a table lock is taken.  Readers copy the child list
+// out (children()) without the lock, as under a sequence lock: sort_children reorders the list
+// while other threads simulate, and a copy that overlapped such a write is made again.  Work on
+// the copy is safe because no child is freed while simulations run.
 //
 // Statistics are atomics read anywhere with relaxed loads.  visits and black_wins are written
 // together under the node's own lock (a relaxed load and store), so that the pair stored into
@@ -20,7 +20,6 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 #include "search/spin_lock.h"
@@ -115,25 +114,46 @@ public:
     const int expand_threshold;
 
     // Statistics, changed through the operations above (tests set them directly before any
-    // simulation), read with relaxed loads.
-    // Under lock_: the sum of results from Black's view (1 / 0.5 / 0 + 0.05 x score per point)
-    // and the simulations counted.
-    std::atomic<double> black_wins{0.0};
+    // simulation), read with relaxed loads.  (The order of the fields packs a node into one
+    // cache line.)
+    // Under lock_: the simulations counted and the sum of their results from Black's view
+    // (1 / 0.5 / 0 + 0.05 x score per point).
     std::atomic<int> visits{0};
-    // Atomic additions: all-moves-as-first wins of the player of `move`, and their count.
-    std::atomic<double> amaf_wins{10.0};
+    std::atomic<double> black_wins{0.0};
+    // Atomic additions: all-moves-as-first count and wins of the player of `move`.
     std::atomic<int> amaf_visits{20};
     // Under lock_: false once `move` was found to repeat a stone arrangement; never set again.
     std::atomic<bool> valid{true};
 
 private:
-    // Guards the child list, expanding_ and the writes of the statistics.
+    // Guards the child list's writes, expanding_ and the writes of the statistics.
     SpinLock lock_;
     // Set while one thread computes this node's children (under lock_): a second expansion
     // returns 0 at once, and the search treats the node as a leaf until the children are in.
     bool expanding_ = false;
-    // The child list in list order (written at adoption, by sort_children and remove_child;
-    // all under lock_).  The children are owned.
-    int child_count_ = 0;
-    std::unique_ptr<ChildRef[]> children_;
+
+public:
+    std::atomic<double> amaf_wins{10.0};
+
+private:
+    // One entry of the shared child list.
+    struct SharedRef {
+        std::atomic<int> move{0};
+        std::atomic<SearchNode*> node{nullptr};
+    };
+    // Writes the list under lock_: list_version_ is odd while the entries change.
+    void write_list(const ChildRef* refs, int count);
+    // Copies the list; the caller holds lock_.
+    void copy_list_locked(ChildList& out) const;
+
+    // The child list in list order, written under lock_ (adoption, sort_children, remove_child)
+    // and copied without it as under a sequence lock: a copy that saw list_version_ odd or
+    // changed is made again under the lock.  The array is made at adoption and freed only by
+    // delete_children, after the simulations.  The children are owned.
+    std::atomic<unsigned> list_version_{0};
+    std::atomic<int> child_count_{0};
+    std::atomic<SharedRef*> children_{nullptr};
 };
+
+// Many nodes per search: a node and its statistics fill exactly one cache line.
+static_assert(sizeof(SearchNode) == 64, "a search node is one cache line");

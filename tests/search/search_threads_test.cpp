@@ -83,8 +83,10 @@ TEST_F(SearchThreadsTest, NetworkSearchOnManyThreadsCountsEverySimulationOnce) {
     ASSERT_NE(TranspositionTable::get().read(game.hash).hash, game.hash);
     Search search(game);
     ASSERT_TRUE(search.use_network);
-    // Enough simulations for expansions below the root (250 visits, 83 next to weak strings),
-    // many of them at the same time on different threads.
+    // The root expanded first, as a move decision does; then enough simulations for expansions
+    // below it (250 visits, 83 next to weak strings), several at the same time on different
+    // threads.
+    search.node_count += search.root.expand(game, true, false);
     constexpr int SIMULATIONS = 4000;
     std::atomic<int> started{0};
     std::vector<std::thread> threads;
