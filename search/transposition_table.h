@@ -1,13 +1,16 @@
 // The process-wide transposition table: the statistics of tree nodes by position hash, kept
 // across searches, commands and games so that one search starts from what earlier ones learned.
 //
-// Locks: each slot has its own spin lock, held for one read or one store of that slot's entry.
-// A probe copies the entry and releases the slot before it takes the node's lock, so a slot is
-// never held while a node is waited for.  Every operation touches exactly one slot, so per-slot
-// locks give the same results as one lock for the whole table while threads working on
-// different positions never wait for each other.
+// Locks: each slot has its own spin lock, which serialises the stores into it.  Reads take no
+// lock: a slot is read as under a sequence lock (its version is odd while a store writes it, and
+// a read that overlapped a store is made again under the lock), so the many probes of the few
+// slots at the top of the tree do not write to them.  A probe compares the entry with the node
+// after the read, so a slot is never held while a node is waited for.  Every operation touches
+// exactly one slot, so per-slot locks give the same results as one lock for the whole table
+// while threads working on different positions never wait for each other.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -43,9 +46,13 @@ public:
 private:
     TranspositionTable();
 
+    // 32 bytes: two slots to a cache line.
     struct Slot {
-        SpinLock lock;  // guards entry
-        Entry entry;
+        SpinLock lock;                       // held by a store
+        std::atomic<unsigned> version{0};    // odd while a store writes the fields below
+        std::atomic<uint64_t> hash{0};
+        std::atomic<double> black_wins{0.0};
+        std::atomic<int> visits{0};
     };
     std::unique_ptr<Slot[]> slots_;  // SIZE slots
 };
