@@ -32,8 +32,9 @@ public:
     float score(const MoveFeatures& features) const;
 
     // Learns these weights from a collection of game records (the weight-learning tool; it
-    // lives with the tools and does not return).
-    void tune(const std::string& path);
+    // lives with the tools and does not return, unless the collection gives nothing to learn
+    // from: false then).
+    bool tune(const std::string& path);
 };
 
 // The prior of vertex (a point or PASS) for the side to move of position, from its move

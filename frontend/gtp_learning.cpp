@@ -9,6 +9,7 @@
 #include "frontend/gtp.h"
 #include "frontend/gtp_commands.h"
 #include "records/sgf_error.h"
+#include "tools/feature_tune.h"
 #include "tools/genetic_tuner.h"
 #include "tools/net_trainer.h"
 
@@ -25,13 +26,15 @@ std::string file_argument(const std::string& text) {
 }  // namespace
 
 // Learns move-prior weights from the collection on a new FeatureWeights; the passes go on
-// until the process is stopped, so a readable collection gets no reply.  The weights in use
-// by the search are not touched.
+// until the process is stopped, so a collection with positions to learn from gets no reply.
+// The weights in use by the search are not touched.
 void gtp_tune(Game&, int id, const std::string& text) {
     const std::string name = file_argument(text);
     FeatureWeights learned;
     try {
-        learned.tune(name);
+        if (!learned.tune(name)) {
+            gtp_fail_printf(id, "%s: %s", TUNE_NOTHING_TO_LEARN, name.c_str());
+        }
     } catch (const SgfError& e) {
         gtp_fail_printf(id, "%s: %s", e.what(), name.c_str());
     }
@@ -60,9 +63,10 @@ void gtp_genesplit(Game&, int id, const std::string& text) {
 void gtp_nettune(Game&, int id, const std::string& text) {
     const std::string name = file_argument(text);
     NetTrainer trainer;
-    if (trainer.nettune(name)) {
+    std::string failure;
+    if (trainer.nettune(name, &failure)) {
         gtp_printf(id, "%s", "");
     } else {
-        gtp_fail_printf(id, "Error opening file: %s", name.c_str());
+        gtp_fail_printf(id, "%s: %s", failure.c_str(), name.c_str());
     }
 }

@@ -47,22 +47,28 @@ std::string sgf_from_game(const Game& game) {
         text += "RE[W+" + number_text(std::fabs(score)) + "]";
     }
 
-    // The start position's black stones, column by column from the left, each column from
-    // the bottom up.  White stones of the start position are not written.
+    // The start position's stones, column by column from the left, each column from the
+    // bottom up: the black ones after the handicap, then the white ones, so that the text
+    // read back gives the same start position and score.
     const SuperkoPosition& start = game.history.empty() ? game : game.history.front();
-    std::string stones;
-    int count = 0;
+    std::string stones[2];
     for (int x = 0; x < start.board_size; ++x) {
         for (int y = 0; y < start.board_size; ++y) {
             const int vertex = start.xy_to_vertex(x, y);
-            if (start.squares[vertex] == BLACK) {
-                stones += "[" + start.move_to_sgf(vertex) + "]";
-                ++count;
+            const int colour = start.squares[vertex];
+            if (colour == BLACK || colour == WHITE) {
+                stones[colour] += "[" + start.move_to_sgf(vertex) + "]";
             }
         }
     }
-    if (count > 0) {
-        text += "HA[" + std::to_string(count) + "]AB" + stones;
+    if (game.handicap > 0) {
+        text += "HA[" + std::to_string(game.handicap) + "]";
+    }
+    if (!stones[BLACK].empty()) {
+        text += "AB" + stones[BLACK];
+    }
+    if (!stones[WHITE].empty()) {
+        text += "AW" + stones[WHITE];
     }
     text += "\n";
 

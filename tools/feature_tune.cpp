@@ -49,38 +49,39 @@ TuneTeam make_team(const Position& position, int colour, const std::vector<int>&
 
 int candidate_count(const TuneTeam& team) { return static_cast<int>(team.candidates.size()); }
 
-// A child that loading really reached: a node that a failed load never got to keeps the
-// empty 25x25 board of a new node, whose moves would be read on the wrong board.
-bool reached(const SgfNode& parent, const SgfNode& child) {
-    return child.board_size == parent.board_size &&
-           child.ko_hash_history.size() >= parent.ko_hash_history.size();
+// The move that next holds for colour, read on node's board, or 0 when it holds none.
+// Throws SgfError for a point off that board.
+int move_into(const SgfNode& node, const SgfNode& next, int colour) {
+    const std::string* text = next.first_value(colour == BLACK ? "B" : "W");
+    return text == nullptr ? 0 : sgf_point_to_vertex(*text, node.board_size);
 }
 
-// The teams of one game's main line, then its pass teams.
+// The teams of one game's main line, then its pass teams.  The walk goes over the nodes that
+// loading reached; the move into the first node it did not reach (where loading failed) is
+// still read, so that an unplayable move is reported, and the walk ends there without pass
+// teams, the game not having ended there.
 void gather_game(SgfNode& root, std::vector<TuneTeam>& teams, int& allpos) {
+    if (!root.loaded) return;  // no position of the game was loaded
     Rng& rng = Rng::get_global();
     const int moves = root.mainline_move_count();
     SgfNode* node = &root;
     std::vector<int> map21, map10;
     for (int j = 0; j < moves; j++) {
+        SgfNode* next = node->child(0);
+        if (next == nullptr) break;
         if (rng.randint(3) != 0) {
-            SgfNode* next = node->child(0);
-            if (next == nullptr || !reached(*node, *next)) break;
+            if (!next->loaded) return;
             node = next;
             continue;
         }
         const int colour = node->to_move;
-        SgfNode* next = node->child(0);
-        if (next == nullptr || !reached(*node, *next)) break;
         int move = 0;
         try {
-            move = next->get_move(colour);
+            move = move_into(*node, *next, colour);
         } catch (const SgfError&) {
             return;  // a broken record: keep what was gathered, no pass teams
         }
         if (move == 0) break;
-        // The move must have been played on node's position to give next's.
-        if (next->move_number != node->move_number + 1) break;
         prepare_position(*node, map21, map10);
         TuneTeam team = make_team(*node, colour, map21, map10, move);
         if (team.winner < 0) {
@@ -89,6 +90,7 @@ void gather_game(SgfNode& root, std::vector<TuneTeam>& teams, int& allpos) {
         }
         allpos += candidate_count(team);
         teams.push_back(std::move(team));
+        if (!next->loaded) return;
         node = next;
     }
     if (node->passes != 0) return;
@@ -192,16 +194,12 @@ void gather_tune_games(const std::vector<std::string>& games, std::vector<TuneTe
     int allpos = 0;
     for (std::size_t g = 0; g < games.size(); g++) {
         auto root = std::make_unique<SgfNode>();
-        bool walk = true;
         try {
             root->load_from_string(games[g]);
         } catch (const SgfError&) {
-            // Walk what the failed load built; the walk stops where positions end.  A root
-            // whose own setup failed still holds the board of a new node: nothing to walk.
-            const std::string* size = root->first_value("SZ");
-            walk = root->board_size == (size ? std::atoi(size->c_str()) : 19);
+            // Walk what the failed load built, up to where it failed.
         }
-        if (walk) gather_game(*root, teams, allpos);
+        gather_game(*root, teams, allpos);
         log_printf("Game %d, %3d moves, %d positions, %d allpos\n",
                    first_number + static_cast<int>(g),
                    root->mainline_move_count(), static_cast<int>(teams.size()), allpos);
@@ -375,13 +373,19 @@ void run_tune_passes(FeatureWeights& weights, const std::vector<TuneTeam>& teams
     }
 }
 
-void tune_feature_weights(FeatureWeights& weights, const std::string& path, int passes) {
+bool tune_feature_weights(FeatureWeights& weights, const std::string& path, int passes) {
     std::vector<TuneTeam> teams;
     gather_tune_teams(path, teams);
+    if (teams.empty()) {
+        // Every pass would fit nothing and write the same file again, for ever.
+        log_printf("%s\n", TUNE_NOTHING_TO_LEARN);
+        return false;
+    }
     const std::vector<int> good = select_good_patterns(teams);
     weights.feature_weights.assign(NUM_FEATURES, 1.0f);
     weights.pattern_weights.clear();
     run_tune_passes(weights, teams, good, 1, passes <= 0 ? 0 : passes);
+    return true;
 }
 
-void FeatureWeights::tune(const std::string& path) { tune_feature_weights(*this, path, 0); }
+bool FeatureWeights::tune(const std::string& path) { return tune_feature_weights(*this, path, 0); }

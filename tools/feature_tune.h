@@ -58,5 +58,8 @@ bool read_tune_weight_file(const std::string& path, std::vector<float>& feature_
                            std::vector<int>& keys, std::vector<float>& pattern_weights);
 
 // Gathering, selection, reset of weights, then passes 1 .. passes (without end for passes <= 0).
-// Throws SgfError when the collection cannot be opened.
-void tune_feature_weights(FeatureWeights& weights, const std::string& path, int passes);
+// False, with TUNE_NOTHING_TO_LEARN on the log stream, when the collection gives no team:
+// nothing is fitted or written then.  Throws SgfError when the collection cannot be opened.
+bool tune_feature_weights(FeatureWeights& weights, const std::string& path, int passes);
+
+constexpr const char* TUNE_NOTHING_TO_LEARN = "No position to learn from in the collection";

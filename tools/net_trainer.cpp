@@ -15,10 +15,12 @@
 
 namespace {
 
-// The records of one game's main line, walked from the root.
-void gather_game(SgfNode& root, std::vector<TrainingRecord>& records) {
+// The records of one game's main line, walked from the root over the nodes that loading
+// reached.  The move into the first node it did not reach (where loading failed) is still
+// read on its parent's board, so that an unplayable move is reported; the walk ends there.
+void gather_game(const SgfNode& root, std::vector<TrainingRecord>& records) {
     const int moves = root.mainline_move_count();
-    if (moves <= 0) {
+    if (moves <= 0 || !root.loaded) {
         return;
     }
     const SgfNode* node = &root;
@@ -29,14 +31,13 @@ void gather_game(SgfNode& root, std::vector<TrainingRecord>& records) {
         }
         const int colour = pos.to_move;
         const SgfNode* next = node->child(0);
-        // A node that a failed load never reached keeps the board of a new node; its move text
-        // would be read on the wrong board.
-        if (next == nullptr || next->board_size != pos.board_size) {
+        if (next == nullptr) {
             return;
         }
+        const std::string* text = next->first_value(colour == BLACK ? "B" : "W");
         int move = 0;
         try {
-            move = next->get_move(colour);
+            move = text == nullptr ? 0 : sgf_point_to_vertex(*text, pos.board_size);
         } catch (const SgfError&) {
             return;
         }
@@ -54,6 +55,9 @@ void gather_game(SgfNode& root, std::vector<TrainingRecord>& records) {
             record.move = NETWORK_BOARD_SIZE * xy.second + xy.first;
             NeuralNet::gather_input_planes(pos, record.planes);
             records.push_back(std::move(record));
+        }
+        if (!next->loaded) {
+            return;
         }
         node = next;
     }
@@ -130,6 +134,9 @@ void NetTrainer::gather_training_data(const std::string& filename, std::vector<T
         }
     }
 
+    if (records.empty()) {
+        return;  // nothing to shuffle
+    }
     std::printf("Shuffling training data...");
     std::fflush(stdout);
     // The C library's generator, never seeded here, so the order is the same in every run.
@@ -141,12 +148,23 @@ void NetTrainer::gather_training_data(const std::string& filename, std::vector<T
     }
 }
 
-bool NetTrainer::nettune(const std::string& filename) {
+bool NetTrainer::nettune(const std::string& filename, std::string* failure) {
     std::vector<TrainingRecord> records;
     try {
         gather_training_data(filename, records);
     } catch (const SgfError& e) {
         log_printf("%s: %s\n", e.what(), filename.c_str());
+        if (failure != nullptr) {
+            *failure = e.what();
+        }
+        return false;
+    }
+    if (records.empty()) {
+        // Writing would only empty the files that an earlier run filled.
+        log_printf("%s: %s and %s are kept\n", NOTHING_TO_WRITE, TRAIN_FILE, TEST_FILE);
+        if (failure != nullptr) {
+            *failure = NOTHING_TO_WRITE;
+        }
         return false;
     }
     int training = 0;

@@ -31,10 +31,14 @@ public:
     static constexpr const char* TRAIN_FILE = "nettune_train.bin";
     static constexpr const char* TEST_FILE = "nettune_test.bin";
 
-    // Gathers, shuffles and writes the records of the collection.  False (with a log line)
-    // when the file cannot be opened; nothing is gathered then.
-    bool nettune(const std::string& filename);
-    // Appends the records of every game of the file and shuffles them.  Throws SgfError
+    static constexpr const char* NOTHING_TO_WRITE = "No training position in the collection";
+
+    // Gathers, shuffles and writes the records of the collection.  False, with a log line
+    // and the reason in failure, when the file cannot be opened ("Error opening file") or
+    // gives no record (NOTHING_TO_WRITE); no file is written then.
+    bool nettune(const std::string& filename, std::string* failure = nullptr);
+    // Appends the records of every game of the file and shuffles them ("Shuffling training
+    // data..." on standard output, only when there is a record).  Throws SgfError
     // "Error opening file" when the file cannot be read.
     void gather_training_data(const std::string& filename, std::vector<TrainingRecord>& records);
 

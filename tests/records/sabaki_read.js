@@ -18,3 +18,27 @@ while (node.children.length > 0) {
     if (colour in node.data) console.log(`${colour} ${node.data[colour][0]}`);
   }
 }
+
+// With "nodes" after the file name, also the main line as @sabaki/sgf reads it, for the
+// board cross-check: "size <n>" (SZ, else 19), then one line per main-line node, the root
+// first: "node" and, where present, AE, AB, AW (compressed lists expanded), PL, B and W,
+// each as NAME:value,value.
+if (process.argv[3] === 'nodes') {
+  const sz = root.data.SZ ? parseInt(root.data.SZ[0], 10) : 19;
+  console.log(`size ${sz}`);
+  for (let n = root; n != null; n = n.children[0]) {
+    let line = 'node';
+    for (const name of ['AE', 'AB', 'AW']) {
+      if (!(name in n.data)) continue;
+      const points = [];
+      for (const value of n.data[name]) {
+        for (const v of sgf.parseCompressedVertices(value)) points.push(sgf.stringifyVertex(v));
+      }
+      line += ` ${name}:${points.join(',')}`;
+    }
+    for (const name of ['PL', 'B', 'W']) {
+      if (name in n.data) line += ` ${name}:${n.data[name][0]}`;
+    }
+    console.log(line);
+  }
+}

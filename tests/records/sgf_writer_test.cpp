@@ -117,6 +117,44 @@ TEST(SgfWriter, Layout) {
     EXPECT_EQ(t.substr(t.find('\n')), "\n;B[ai];B[bi];W[tt])");
 }
 
+// The start position's stones of both colours and the handicap are written, so the text
+// read back is the same game: the same start, the same moves, the same score.
+TEST(SgfWriter, StartStonesAndHandicapSurviveARoundTrip) {
+    Game free_handicap = new_game(9);
+    free_handicap.play_move(BLACK, free_handicap.xy_to_vertex(2, 2));
+    free_handicap.play_move(BLACK, free_handicap.xy_to_vertex(6, 6));
+    free_handicap.handicap = 2;  // as "set_free_handicap" places them
+    free_handicap.play_move(WHITE, free_handicap.xy_to_vertex(4, 4));
+    std::vector<Game> games = {free_handicap};
+    for (const char* record : {"SZ[9]AB[cc][gg]AW[ee][ff];B[dd]", "SZ[9]HA[2]AB[cc][gg];W[ee]",
+                               "SZ[13]KM[0.5]AW[aa:bb];B[gg];W[hh]"}) {
+        SgfNode root;
+        root.load_from_string(record);
+        games.push_back(game_from_sgf(&root, -1));
+    }
+    EXPECT_EQ(games[2].handicap, 2);
+    for (const Game& game : games) {
+        const std::string text = sgf_from_game(game);
+        SCOPED_TRACE(text);
+        SgfNode root;
+        ASSERT_NO_THROW(root.load_from_string(text.substr(2)));
+        const Game back = game_from_sgf(&root, -1);
+        ASSERT_EQ(back.history.size(), game.history.size());
+        const SuperkoPosition& start = game.history.front();
+        const SuperkoPosition& start_back = back.history.front();
+        EXPECT_TRUE(std::equal(start.squares, start.squares + start.num_vertices, start_back.squares));
+        EXPECT_EQ(start_back.to_move, start.to_move);
+        EXPECT_EQ(start_back.ko_hash, start.ko_hash);
+        EXPECT_EQ(back.ko_hash, game.ko_hash);
+        EXPECT_EQ(back.hash, game.hash);
+        EXPECT_EQ(back.handicap, game.handicap);
+        EXPECT_EQ(back.area_score(back.komi + back.handicap), game.area_score(game.komi + game.handicap));
+    }
+    const std::string even = sgf_from_game(games[1]);
+    EXPECT_NE(even.find("]AB[cc][gg]AW[ee][ff]\n;B[dd])"), std::string::npos) << even;
+    EXPECT_EQ(even.find("HA["), std::string::npos);
+}
+
 TEST(SgfWriter, WriterDoesNotChangeTheGame) {
     Game game = random_game(9, 60, 7);
     const Game before = game;
@@ -153,6 +191,8 @@ TEST(SgfWriter, RoundTripThroughTheReader) {
             }
             EXPECT_EQ(back.prisoners[BLACK], game.prisoners[BLACK]);
             EXPECT_EQ(back.prisoners[WHITE], game.prisoners[WHITE]);
+            EXPECT_EQ(back.handicap, game.handicap);
+            EXPECT_EQ(back.hash, game.hash);
             captures += game.prisoners[BLACK] + game.prisoners[WHITE];
         }
     }

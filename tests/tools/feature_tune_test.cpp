@@ -236,6 +236,50 @@ TEST_F(TuneDir, PassTeamsOnlyAfterAGameThatDoesNotEndWithAPass) {
     }
 }
 
+TEST_F(TuneDir, GamesAreWalkedAsFarAsTheyLoad) {
+    // A game without SZ is a 19x19 game; a game that fails to load is walked up to the
+    // failure, an unplayable move there is reported, and it gets no pass teams, not having
+    // ended there.  Over many seeds every team is drawn at least once.
+    const struct {
+        const char* game;
+        int most_teams, most_pass_teams;
+        const char* log;
+    } cases[] = {
+        {"(;GM[1];B[pd];W[dp])", 4, 2, ""},
+        {"(;GM[1]SZ[9];B[ee];W[cc];B[cc];W[dd])", 2, 0, "Mainline move not found: 80\n"},
+        {"(;GM[1]SZ[9];B[ee];W[cc];B[zz];W[dd])", 2, 0, ""},
+        {"(;GM[1]SZ[9];B[ee](;W[cc])(;W[ee]))", 4, 2, ""},
+        {"(;GM[5];B[ee])", 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.game);
+        std::ofstream("g.sgf") << c.game;
+        int most = 0;
+        int most_pass = 0;
+        testing::internal::CaptureStderr();
+        for (int seed = 1; seed <= 60; seed++) {
+            Rng::get_global().seed(seed);
+            std::vector<TuneTeam> teams;
+            gather_tune_teams("g.sgf", teams);
+            int pass_won = 0;
+            for (const TuneTeam& t : teams) {
+                pass_won += t.winner + 1 == static_cast<int>(t.candidates.size());
+            }
+            most = std::max(most, static_cast<int>(teams.size()));
+            most_pass = std::max(most_pass, pass_won);
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(most, c.most_teams);
+        EXPECT_EQ(most_pass, c.most_pass_teams);
+        const std::string other = "Mainline move not found";
+        if (*c.log != '\0') {
+            EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find(other), std::string::npos) << log;
+        }
+    }
+}
+
 TEST(TuneSelection, ThresholdAndOrder) {
     // Keys with their candidate counts: 5000 is enough, 4999 is not; equal counts go in
     // ascending key order, larger counts first.

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ protected:
         return ::testing::internal::GetCapturedStdout();
     }
     static bool exists(const std::string& name) { return std::ifstream(name).good(); }
+    static std::string records(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     Game game_;
     std::string log_;
     std::string dir_;
@@ -48,6 +53,49 @@ TEST_F(LearningGtp, UnreadableCollectionsFailAndTheProgramGoesOn) {
               "? Error opening file: missing.sgf\n\n"
               "?5 Error opening file: missing.sgf\n\n"
               "= Norvu\n\n");
+}
+
+// A directory or a device is no collection: each tool fails with the reader's message.
+TEST_F(LearningGtp, DirectoriesAndDevicesFailAndTheProgramGoesOn) {
+    ASSERT_EQ(system("mkdir sub"), 0);
+    for (const std::string path : {"sub", "/dev/null"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(run({"tune " + path, "genesplit " + path, "nettune " + path, "loadsgf " + path,
+                       "name"}),
+                  "? Error opening file: " + path + "\n\n"
+                  "? Error opening file: " + path + "\n\n"
+                  "? Error opening file: " + path + "\n\n"
+                  "? Error opening file\n\n"
+                  "= Norvu\n\n");
+    }
+}
+
+// A collection without a usable position: "tune" stops with a failure and writes no weight
+// file, "nettune" keeps the files of an earlier run, "genesplit" has nothing to do.
+TEST_F(LearningGtp, CollectionsWithoutPositions) {
+    std::ofstream("games.sgf")
+        << "(;GM[1]SZ[19];B[pd];W[dp];B[pq];W[dd];B[qk];W[nc];B[pf];W[pb];B[qc];W[kc])\n";
+    ASSERT_EQ(run({"nettune games.sgf"}).substr(0, 27), "Shuffling training data...w");
+    const std::string train = records("nettune_train.bin");
+    const std::string test = records("nettune_test.bin");
+    ASSERT_FALSE(train.empty());
+    std::ofstream("empty.sgf");
+    std::ofstream("text.sgf") << "no game (here)\n";
+    std::ofstream("other.sgf") << "(;GM[5];B[ee];W[cc])\n";
+    for (const std::string name : {"empty.sgf", "text.sgf", "other.sgf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(run({"tune " + name, "nettune " + name, "genesplit " + name, "name"}),
+                  "? No position to learn from in the collection: " + name + "\n\n"
+                  "? No training position in the collection: " + name + "\n\n"
+                  "= \n\n"
+                  "= Norvu\n\n");
+        EXPECT_FALSE(exists("r_fparam1.txt"));
+        EXPECT_EQ(records("nettune_train.bin"), train);
+        EXPECT_EQ(records("nettune_test.bin"), test);
+        EXPECT_NE(log_.find("No training position in the collection: nettune_train.bin and "
+                            "nettune_test.bin are kept\n"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(LearningGtp, ToolRepliesAndOutputOrder) {
