@@ -131,7 +131,7 @@ TEST(LoadSgf, EachLayoutLoadsAsItsPropertiesSay) {
             EXPECT_EQ(recomputed.compute_hash(), game.hash);
         }
         EXPECT_EQ(game.hash_history.back(), game.hash);
-        EXPECT_EQ(records_test::position_difference(game.history.back(), game), "");
+        EXPECT_EQ(records_test::entry_difference(game), "");
         EXPECT_EQ(game.history.size(), game.move_number + 1);
     }
 }

@@ -74,6 +74,18 @@ inline std::string position_difference(const SuperkoPosition& a, const SuperkoPo
     return "";
 }
 
+// "" when the game's current history entry holds the game's position (the entries keep no
+// hash histories of their own).
+inline std::string entry_difference(const Game& game) {
+    SuperkoPosition current = game;
+    SuperkoPosition entry = game.history.at(game.move_number);
+    current.hash_history.clear();
+    current.ko_hash_history.clear();
+    entry.hash_history.clear();
+    entry.ko_hash_history.clear();
+    return position_difference(entry, current);
+}
+
 // "" when the trees have the same shape, properties and positions.
 inline std::string tree_difference(const SgfNode& a, const SgfNode& b) {
     std::vector<std::pair<const SgfNode*, const SgfNode*>> work{{&a, &b}};
