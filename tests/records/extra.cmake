@@ -1,7 +1,7 @@
 # The SGF reader's fuzz target.  fuzz_sgf runs it in a seeded mutation loop over the sample
 # games for a bounded time (a ctest test, so CI runs it in the plain and the sanitizer build);
 # with clang, fuzz_sgf_libfuzzer is the same target for libFuzzer:
-#   fuzz_sgf_libfuzzer -max_total_time=60 <corpus folder> tests/records/games
+#   fuzz_sgf_libfuzzer -max_total_time=60 <corpus folder> tests/records/games tests/records/editors
 set(records_fuzz_dir ${CMAKE_CURRENT_SOURCE_DIR}/records/fuzz)
 add_executable(fuzz_sgf ${records_fuzz_dir}/sgf_fuzz_target.cpp ${records_fuzz_dir}/sgf_fuzz_main.cpp)
 target_link_libraries(fuzz_sgf PRIVATE ${NORVU_TEST_LIBS_records})
@@ -12,6 +12,7 @@ else()
 endif()
 add_test(NAME records.fuzz_sgf
          COMMAND fuzz_sgf --seconds ${records_fuzz_seconds} ${CMAKE_CURRENT_SOURCE_DIR}/records/games
+                 ${CMAKE_CURRENT_SOURCE_DIR}/records/editors
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set_tests_properties(records.fuzz_sgf PROPERTIES TIMEOUT 300)
 

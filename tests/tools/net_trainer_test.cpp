@@ -63,12 +63,14 @@ TEST(NetTrainerRecord, EncodeDecodeRoundTrip) {
 }
 
 // 21 moves of a 19x19 game (so one record lands in the testing file), a 9x9 game that gives
-// nothing, and a game that plays on an occupied point after two moves.
+// nothing, a game that plays on an occupied point after two moves, and a game without SZ,
+// which is a 19x19 game.
 const char* const COLLECTION =
     "(;GM[1]SZ[19];B[pd];W[dp];B[pq];W[dd];B[qk];W[nc];B[pf];W[pb];B[qc];W[kc]"
     ";B[fq];W[cn];B[dr];W[cq];B[jp];W[cf];B[lq];W[hc];B[pn];W[fc];B[tt];W[qb])\n"
     "(;GM[1]SZ[9];B[ee];W[cc])\n"
-    "(;GM[1]SZ[19];B[pd];W[dd];B[pd])\n";
+    "(;GM[1]SZ[19];B[pd];W[dd];B[pd])\n"
+    "(;GM[1]FF[3];B[dd];W[pp])\n";
 
 TEST_F(InTempDir, GathersShufflesAndWritesRecords) {
     write("games.sgf", COLLECTION);
@@ -77,15 +79,15 @@ TEST_F(InTempDir, GathersShufflesAndWritesRecords) {
     ASSERT_TRUE(NetTrainer().nettune("games.sgf"));
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string log = testing::internal::GetCapturedStderr();
-    // 21 points from the first game (its pass gives no record), 2 from the third.
-    EXPECT_EQ(out, "Shuffling training data...writing: 21 training positions.\n2 testing positions.\n");
-    EXPECT_NE(log.find("Total games in file: 3\n"), std::string::npos) << log;
+    // 21 points from the first game (its pass gives no record), 2 from the third and fourth.
+    EXPECT_EQ(out, "Shuffling training data...writing: 23 training positions.\n2 testing positions.\n");
+    EXPECT_NE(log.find("Total games in file: 4\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Mainline move not found: "), std::string::npos) << log;
     EXPECT_NE(log.find("Gathering pass done.\n"), std::string::npos) << log;
 
     // Every written record is the position before one of the games' moves, with its planes.
     std::vector<TrainingRecord> expected;
-    for (const char* moves : {"pd dp pq dd qk nc pf pb qc kc fq cn dr cq jp cf lq hc pn fc", "pd dd"}) {
+    for (const char* moves : {"pd dp pq dd qk nc pf pb qc kc fq cn dr cq jp cf lq hc pn fc", "pd dd", "dd pp"}) {
         Game game;
         game.init(19);
         std::string text(moves);

@@ -61,7 +61,9 @@ const std::vector<std::string> TOKENS = {
     "PL[", "SZ[", "KM[", "GM[", "C[", "tt", "aa", "ss", "yy", "zz", "SZ[2]", "SZ[9]", "SZ[19]",
     "SZ[25]", "SZ[26]", "SZ[0]", "SZ[-1]", "KM[6.5]", "KM[1e40]", "GM[1]", "GM[2]", "PL[W]",
     "PL[B]", "AB[aa][bb][cc]", "AW[]", ";B[]", ";W[tt]", "\n", " ", "\r\n", "\xc3\xa9", "\xff",
-    std::string(1, '\0'),
+    std::string(1, '\0'), "AE[", "HA[", "HA[2]", ":", "AB[aa:cc]", "AE[aa:ss]", "AW[bb:aa]",
+    "KM[inf]", "KM[nan]", "KM[1e999]", "KM[-1e3]", "Black[", "AddWhite[", "Comment[", "(\n  ;",
+    "\n  ;", "SZ[4]",
 };
 
 const std::vector<std::string> BUILT_IN_SEEDS = {
@@ -71,6 +73,8 @@ const std::vector<std::string> BUILT_IN_SEEDS = {
     "(;SZ[19]HA[2]AB[dp][pd];W[qq];B[tt];W[];B[dd]C[a \\] b \\\\ c (;)])",
     "(;SZ[5];B[aa];SZ[2];W[aa];KM[0];B[aa])",
     "(;C[smile :)];B[aa])(;GM[1];W[bb])",
+    "(\n  ;GM[1]SZ[5]\n  ;B[cc]\n  ;B[bb]AB[aa:ba];AE[aa]PL[W];W[dd];W[tt](;B[ab])(;W[cc]))",
+    "(;SZ[5]B[cc]HA[3]KM[1e999];White[bc]AddBlack[ab:ba]AE[bb])",
 };
 
 std::string mutate(std::string input, const std::vector<std::string>& pool, Random& random) {

@@ -156,8 +156,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Game game = game_from_sgf(root.get(), n);
             check_position(game, false);
             check(game.history.size() == game.move_number + 1);
+            // A fully loaded tree: the game is the position of its main-line node n.
+            if (loaded) {
+                const SgfNode* last = root.get();
+                for (int i = 0; (n < 0 || i < n) && last->child(0) != nullptr; ++i) {
+                    last = last->child(0);
+                }
+                check(std::equal(std::begin(game.squares), std::end(game.squares),
+                                 std::begin(last->squares)));
+                check(game.to_move == last->to_move && game.hash == last->hash &&
+                      game.ko_hash == last->ko_hash && game.komi == last->komi &&
+                      game.handicap == last->handicap &&
+                      game.prisoners[BLACK] == last->prisoners[BLACK] &&
+                      game.prisoners[WHITE] == last->prisoners[WHITE]);
+            }
         } catch (const SgfError&) {
+            check(!loaded || n >= 0);  // a fully loaded main line replays
         }
+    }
+    // "loadsgf"'s route: the first game of the file, refused or loaded, never a crash.
+    try {
+        const Game game = load_sgf_game(scratch_path(), 999);
+        check_position(game, false);
+    } catch (const SgfError&) {
     }
     return 0;
 }
