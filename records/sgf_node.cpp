@@ -263,7 +263,7 @@ struct NodeTree {
     std::size_t nodes = 0;
     SgfNode* add_child(SgfNode* parent) {
         if (++nodes > SgfNode::MAX_NODES) {
-            throw SgfError("SGF game tree too large");
+            throw SgfError(TREE_TOO_LARGE);
         }
         parent->children.emplace_back();
         return &parent->children.back();
@@ -291,7 +291,7 @@ struct SgfNode::ParsedTree {
 
     int add_child(int parent) {
         if (nodes.size() > MAX_NODES) {
-            throw SgfError("SGF game tree too large");
+            throw SgfError(TREE_TOO_LARGE);
         }
         const int id = static_cast<int>(nodes.size());
         nodes.emplace_back();
@@ -470,20 +470,24 @@ void SgfNode::load_from_file(const std::string& path, int index) {
 
 void delete_sgf_tree(SgfNode* root) { delete root; }
 
+void load_for_replay(SgfNode& root, const std::string& text) {
+    try {
+        root.load_from_string(text);
+    } catch (const SgfError& e) {
+        // A node that fails below the root is met again by the replay when it lies within
+        // the moves replayed; a tree cut short for its size is not.
+        if (!root.loaded || std::string(e.what()) == TREE_TOO_LARGE) {
+            throw;
+        }
+    }
+}
+
 Game load_sgf_game(const std::string& path, int moves) {
     std::string text;
     if (!find_sgf_game_text(path, 0, text)) {
         throw SgfError("cannot load file");
     }
     const auto root = std::make_unique<SgfNode>();
-    try {
-        root->load_from_string(text);
-    } catch (const SgfError&) {
-        // A failure further along the main line than the moves asked for does not matter:
-        // the replay below meets every failure up to there itself.
-        if (!root->loaded) {
-            throw;
-        }
-    }
+    load_for_replay(*root, text);
     return game_from_sgf(root.get(), moves);
 }

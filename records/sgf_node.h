@@ -13,6 +13,8 @@
 #include "rules/game.h"
 #include "rules/position.h"
 
+constexpr const char* TREE_TOO_LARGE = "SGF game tree too large";
+
 class SgfNode : public SuperkoPosition {
 public:
     // Limits that keep a hostile or broken record from exhausting memory: every node holds a
@@ -129,6 +131,12 @@ void delete_sgf_tree(SgfNode* root);
 // board throws SgfError "Illegal SGF move", an occupied one "Illegal move"; nothing is
 // returned then.
 Game game_from_sgf(const SgfNode* root, int n);
+
+// Loads a game text into a new root for replaying its main line with game_from_sgf: as
+// load_from_string, but the failure of a node below the root is left to the replay, which
+// meets it when it lies within the moves replayed.  Throws SgfError when the root fails or
+// the tree is too large.
+void load_for_replay(SgfNode& root, const std::string& text);
 
 // The game of the first game in the SGF file at path up to main-line node moves, as the
 // GTP command "loadsgf" loads it.  Only that part of the main line decides: errors in other

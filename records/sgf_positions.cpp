@@ -181,7 +181,14 @@ struct PositionTarget {
 
 struct GameTarget {
     Game& game;
-    void play(int colour, int vertex) { game.play_move(colour, vertex); }
+    // A game keeps a history entry per move, setup stones included: a record with more moves
+    // than the game holds is refused rather than allowed to fill the memory.
+    void play(int colour, int vertex) {
+        if (!game.has_room_for(1)) {
+            throw SgfError(TREE_TOO_LARGE);
+        }
+        game.play_move(colour, vertex);
+    }
     // The history entry of the current move follows a change made in place.
     void changed_in_place() { game.refresh_history_entry(); }
 };
@@ -326,7 +333,7 @@ void SgfNode::populate_node(bool root) {
 void SgfNode::count_history(std::size_t& total) const {
     total += hash_history.size();
     if (total > MAX_HISTORY_ENTRIES) {
-        throw SgfError("SGF game tree too large");
+        throw SgfError(TREE_TOO_LARGE);
     }
 }
 

@@ -229,15 +229,7 @@ void GeneticTuner::genesplit(const std::string& path, const Evaluator& evaluate)
         auto root = std::make_unique<SgfNode>();
         Game game;
         try {
-            try {
-                root->load_from_file(path, g);
-            } catch (const SgfError&) {
-                // A failure beyond the replayed part of the main line does not matter; the
-                // replay meets every failure before it itself.
-                if (!root->loaded) {
-                    throw;
-                }
-            }
+            load_for_replay(*root, read_sgf_game_text(path, g));
             game = game_from_sgf(root.get(), 999);
         } catch (const SgfError& e) {
             log_printf("Game %d not loaded: %s\n", g + 1, e.what());

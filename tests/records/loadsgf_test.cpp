@@ -52,6 +52,14 @@ Game fresh_game() {
     return game;
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
 struct LayoutCase {
     const char* name;
     std::string file;
@@ -101,6 +109,13 @@ TEST(LoadSgf, EachLayoutLoadsAsItsPropertiesSay) {
         {"not Go", "(;GM[2];B[ee])", "", "? SGF Game is not a Go game\n\n"},
         {"board too large", "(;SZ[26])", "", "? Board size not supported.\n\n"},
         {"point off the board", "(;SZ[9];B[zz])", "", "? Illegal SGF move\n\n"},
+        // More moves than a game holds (ten per point), passes or setup stones alike.
+        {"longer than a game", "(;SZ[2]" + repeated(";B[tt]", 41) + ")", "",
+         "? SGF game tree too large\n\n"},
+        {"setup longer than a game", "(;SZ[2]" + repeated(";AB[aa:bb];AE[aa:bb]", 11) + ")", "",
+         "? SGF game tree too large\n\n"},
+        {"long game cut short", "(;SZ[2]" + repeated(";B[tt]", 41) + ")", " 40", "= \n\n", 2, "",
+         "", WHITE, 7.5f, 0},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);

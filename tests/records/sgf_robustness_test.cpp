@@ -108,7 +108,8 @@ TEST(SgfRobustness, HostileTexts) {
 // A ko fought back and forth 1600 times by each side: prisoner counts beyond the hash keys'
 // range, thousands of moves, and the game replays to the same position.
 TEST(SgfRobustness, LongKoFight) {
-    std::string text = "SZ[9]AB[ba][ab][bc]AW[ca][db][cc][bb]PL[B]";
+    // 19x19, so that the game holds all 3,200 moves (ten moves per point at most).
+    std::string text = "SZ[19]AB[ba][ab][bc]AW[ca][db][cc][bb]PL[B]";
     for (int i = 0; i < 1600; ++i) {
         text += ";B[cb];W[bb]";
     }

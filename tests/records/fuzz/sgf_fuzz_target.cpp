@@ -170,8 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       game.prisoners[BLACK] == last->prisoners[BLACK] &&
                       game.prisoners[WHITE] == last->prisoners[WHITE]);
             }
-        } catch (const SgfError&) {
-            check(!loaded || n >= 0);  // a fully loaded main line replays
+        } catch (const SgfError& e) {
+            // A fully loaded main line replays, unless it holds more moves than a game does.
+            check(!loaded || n >= 0 || std::string(e.what()) == TREE_TOO_LARGE);
         }
     }
     // "loadsgf"'s route: the first game of the file, refused or loaded, never a crash.
