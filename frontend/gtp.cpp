@@ -1,3 +1,5 @@
+// The GTP executor: how a line is read, the table of every command with its handler and how it
+// answers, the reply framing and the protocol commands.
 #include "frontend/gtp.h"
 
 #include <cstdarg>

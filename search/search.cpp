@@ -228,7 +228,7 @@ void Search::run_threads(StopTest stop) {
         gate_open_ = false;
     }
     boost::thread_group workers;
-    for (int i = 1; i < cfg_num_threads; i++) {
+    for (int i = 1; i < std::min(cfg_num_threads, MAX_SEARCH_THREADS); i++) {
         try {
             workers.create_thread(UCTWorker(*game, *this, root));
         } catch (const boost::thread_resource_error&) {
