@@ -115,6 +115,10 @@ inline std::vector<OpenCLLayer> upload(const NetworkWeights& weights) {
 
 // The processor pass's output (361 values) for an input; the last bias added, as on the device.
 inline std::vector<float> reference_output(const NetworkWeights& weights, std::vector<float> input) {
+    // One BLAS thread, as in the engine: the library's own threads are not seen by the thread
+    // sanitizer, which then reports their writes of the output as races with its reader.
+    static const bool one_blas_thread = NeuralNet::get() != nullptr;
+    (void)one_blas_thread;
     std::vector<float> output(NETWORK_BUFFER_SIZE, 0.0f);
     blas_network::forward(weights, input, output);
     output.resize(NETWORK_POINTS);
