@@ -62,7 +62,7 @@ public:
     // parsed node, and the nodes not loaded are marked so.
     void load_from_string(const std::string& text);
     // load_from_string of game number index of the file.  An index beyond the last game loads
-    // an empty 25x25 board.  Throws SgfError "Error opening file" as well.
+    // an empty 19x19 board.  Throws SgfError "Error opening file" as well.
     void load_from_file(const std::string& path, int index);
 
     // Nodes along the chain of first children below this node.

@@ -1,6 +1,8 @@
 # The SGF reader's fuzz target.  fuzz_sgf runs it in a seeded mutation loop over the sample
 # games for a bounded time (a ctest test, so CI runs it in the plain and the sanitizer build);
-# with clang, fuzz_sgf_libfuzzer is the same target for libFuzzer:
+# with clang, fuzz_sgf_libfuzzer is the same target for libFuzzer (configure with
+# -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link, so that the coverage of the reader itself, not
+# only of the target, guides it):
 #   fuzz_sgf_libfuzzer -max_total_time=60 <corpus folder> tests/records/games tests/records/editors
 set(records_fuzz_dir ${CMAKE_CURRENT_SOURCE_DIR}/records/fuzz)
 add_executable(fuzz_sgf ${records_fuzz_dir}/sgf_fuzz_target.cpp ${records_fuzz_dir}/sgf_fuzz_main.cpp)
