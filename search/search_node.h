@@ -114,13 +114,13 @@ public:
     const int expand_threshold;
 
     // Statistics, changed through the operations above (tests set them directly before any
-    // simulation), read with relaxed loads.  (The order of the fields packs a node into one
-    // cache line.)
+    // simulation), read with relaxed loads.  (Their order packs a node into one cache line.)
     // Under lock_: the simulations counted and the sum of their results from Black's view
     // (1 / 0.5 / 0 + 0.05 x score per point).
     std::atomic<int> visits{0};
     std::atomic<double> black_wins{0.0};
-    // Atomic additions: all-moves-as-first count and wins of the player of `move`.
+    // Atomic additions: all-moves-as-first wins of the player of `move`, and their count.
+    std::atomic<double> amaf_wins{10.0};
     std::atomic<int> amaf_visits{20};
     // Under lock_: false once `move` was found to repeat a stone arrangement; never set again.
     std::atomic<bool> valid{true};
@@ -132,10 +132,6 @@ private:
     // returns 0 at once, and the search treats the node as a leaf until the children are in.
     bool expanding_ = false;
 
-public:
-    std::atomic<double> amaf_wins{10.0};
-
-private:
     // One entry of the shared child list.
     struct SharedRef {
         std::atomic<int> move{0};
