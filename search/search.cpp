@@ -135,7 +135,7 @@ PlayoutResult Search::simulate(SuperkoPosition& pos, SearchNode& node) {
     TranspositionTable& table = TranspositionTable::get();
     table.probe(h, node);
 
-    // The child list is copied once under the node's lock; selection and the all-moves-as-first
+    // The child list is copied once (without the lock); selection and the all-moves-as-first
     // update work on the copy (children are never freed while simulations run).
     SearchNode::ChildList list;
     node.children(list);
