@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <vector>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -84,14 +85,22 @@ void same_tree(const SgfNode& a, const SgfNode& b) {
     }
 }
 
+void remove_scratch_file();
+
+// The file the scanners read each input from; removed when the program ends normally.
 const std::string& scratch_path() {
     static const std::string path = [] {
         const char* dir = std::getenv("TMPDIR");
         return std::string(dir != nullptr ? dir : "/tmp") + "/norvu_sgf_fuzz_" +
                std::to_string(static_cast<long>(getpid())) + ".sgf";
     }();
+    // Registered after the path is made, so it runs while the path still exists.
+    static const bool removed_at_exit = std::atexit(remove_scratch_file) == 0;
+    (void)removed_at_exit;
     return path;
 }
+
+void remove_scratch_file() { std::remove(scratch_path().c_str()); }
 
 }  // namespace
 
