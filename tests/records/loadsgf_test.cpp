@@ -22,8 +22,20 @@
 
 namespace {
 
-using records_test::run_command;
-using records_test::stones_of;
+std::string stones_of(const Position& p, int colour) {
+    std::vector<std::string> points;
+    for (int v = 0; v < p.num_vertices; ++v) {
+        if (p.squares[v] == colour) {
+            points.push_back(p.move_to_text(v));
+        }
+    }
+    std::sort(points.begin(), points.end());
+    std::string text;
+    for (const std::string& point : points) {
+        text += (text.empty() ? "" : " ") + point;
+    }
+    return text;
+}
 
 // The reply of one GTP line on the game.
 std::string gtp(Game& game, const std::string& line) {
@@ -157,6 +169,25 @@ TEST(LoadSgf, HandicapScoresAsFreeHandicapStones) {
     EXPECT_EQ(loaded.hash, placed.hash);
     EXPECT_EQ(loaded.area_score(loaded.komi + loaded.handicap),
               placed.area_score(placed.komi + placed.handicap));
+}
+
+#ifndef NORVU_NODE
+#define NORVU_NODE "/usr/bin/node"
+#endif
+
+std::string run_command(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.append(buffer, n);
+    }
+    pclose(pipe);
+    return output;
 }
 
 // The board of a main line as @sabaki/sgf reads the file, played out here: setup puts and

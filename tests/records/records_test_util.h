@@ -2,7 +2,6 @@
 // Small helpers of the game-record tests: scratch files and the sample games.
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,43 +14,6 @@
 #include "records/sgf_node.h"
 
 namespace records_test {
-
-// The points of one colour's stones as sorted vertex text, separated by blanks.
-inline std::string stones_of(const Position& p, int colour) {
-    std::vector<std::string> points;
-    for (int v = 0; v < p.num_vertices; ++v) {
-        if (p.squares[v] == colour) {
-            points.push_back(p.move_to_text(v));
-        }
-    }
-    std::sort(points.begin(), points.end());
-    std::string text;
-    for (const std::string& point : points) {
-        text += (text.empty() ? "" : " ") + point;
-    }
-    return text;
-}
-
-#ifndef NORVU_NODE
-#define NORVU_NODE "/usr/bin/node"
-#endif
-
-// What a shell command prints on its standard output (empty when it cannot be started).
-inline std::string run_command(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, n);
-    }
-    pclose(pipe);
-    return output;
-}
-
 
 // A scratch file with the given bytes, in a folder of this test process under the build tree.
 inline std::string write_file(const std::string& name, const std::string& bytes) {

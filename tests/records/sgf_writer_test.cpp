@@ -15,8 +15,6 @@
 
 namespace {
 
-using records_test::run_command;
-
 Game new_game(int size, float komi = 7.5f) {
     Game game;
     game.init(size);
@@ -199,6 +197,25 @@ TEST(SgfWriter, RoundTripThroughTheReader) {
         }
     }
     EXPECT_GT(captures, 50);
+}
+
+#ifndef NORVU_NODE
+#define NORVU_NODE "/usr/bin/node"
+#endif
+
+std::string run_command(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.append(buffer, n);
+    }
+    pclose(pipe);
+    return output;
 }
 
 // @sabaki/sgf, a widely used SGF parser, reads the writer's text as one game with the header
