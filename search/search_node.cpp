@@ -2,6 +2,7 @@
 #include "search/search_node.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -40,8 +41,10 @@ bool is_candidate(const SuperkoPosition& pos, int v) {
 }
 
 // The children of an expansion, in list order: the best MAX_CHILDREN candidates by prior with
-// their thresholds.  Reads only the position and the process-wide tables.
-void make_children(const SuperkoPosition& pos, bool use_network, bool root_flag, SearchNode::ChildList& list) {
+// their thresholds, made side by side in one block of memory, returned through `block`.  Reads
+// only the position and the process-wide tables.
+void make_children(const SuperkoPosition& pos, bool use_network, bool root_flag, SearchNode::ChildList& list,
+                   SearchNode** block) {
     std::vector<std::pair<float, int>> candidates;
     candidates.reserve(pos.empty_count + 1);
     if (use_network) {
@@ -69,10 +72,24 @@ void make_children(const SuperkoPosition& pos, bool use_network, bool root_flag,
     const int normal = use_network ? SearchNode::NETWORK_THRESHOLD : SearchNode::FEATURE_THRESHOLD;
     const int urgent = use_network ? SearchNode::NETWORK_URGENT_THRESHOLD : SearchNode::FEATURE_URGENT_THRESHOLD;
     list.count = total - first;
+    // One block of cache lines for the siblings: selection reads them one after the other, and
+    // nodes allocated one by one would each take three lines of the heap for one line of node.
+    *block = static_cast<SearchNode*>(
+        ::operator new(list.count * sizeof(SearchNode), std::align_val_t(alignof(SearchNode))));
     for (int i = total - 1, k = 0; i >= first; i--, k++) {
         const int v = candidates[i].second;
         const int threshold = (v != PASS && is_urgent(pos, v)) ? urgent : normal;
-        list.refs[k] = {v, new SearchNode(v, candidates[i].first, threshold)};
+        list.refs[k] = {v, new (*block + k) SearchNode(v, candidates[i].first, threshold)};
+    }
+}
+
+// Ends one child: a child in a block is destroyed in place (the block is freed with the last of
+// them, by delete_children), one allocated alone is deleted.
+void end_child(SearchNode* child, const SearchNode* block) {
+    if (block != nullptr) {
+        child->~SearchNode();
+    } else {
+        delete child;
     }
 }
 
@@ -90,8 +107,10 @@ int SearchNode::expand(const SuperkoPosition& pos, bool use_network, bool root_f
     // table for it go on meanwhile; expanding_ turns every other expansion away until the
     // children are in.
     ChildList list;
-    make_children(pos, use_network, root_flag, list);
+    SearchNode* block = nullptr;
+    make_children(pos, use_network, root_flag, list, &block);
     SpinGuard guard(lock_);
+    block_ = block;
     children_.store(new SharedRef[list.count](), std::memory_order_relaxed);
     write_list(list.refs, list.count);
     expanding_ = false;
@@ -138,18 +157,24 @@ void SearchNode::copy_list_locked(ChildList& out) const {
 
 void SearchNode::delete_children() {
     ChildList list;
+    SearchNode* block;
     {
         SpinGuard guard(lock_);
         copy_list_locked(list);
         write_list(nullptr, 0);
         delete[] children_.exchange(nullptr, std::memory_order_relaxed);
+        block = block_;
+        block_ = nullptr;
     }
-    for (int i = 0; i < list.count; i++) delete list[i];  // each frees its own subtree
+    for (int i = 0; i < list.count; i++) end_child(list[i], block);  // each frees its own subtree
+    if (block != nullptr) ::operator delete(block, std::align_val_t(alignof(SearchNode)));
 }
 
 void SearchNode::remove_child(SearchNode* child) {
+    SearchNode* block;
     {
         SpinGuard guard(lock_);
+        block = block_;
         ChildList list;
         copy_list_locked(list);
         int k = 0;
@@ -159,7 +184,7 @@ void SearchNode::remove_child(SearchNode* child) {
         if (k == list.count) return;
         write_list(list.refs, k);
     }
-    delete child;
+    end_child(child, block);
 }
 
 void SearchNode::children(ChildList& out) {

@@ -149,6 +149,9 @@ private:
     std::atomic<unsigned> list_version_{0};
     std::atomic<int> child_count_{0};
     std::atomic<SharedRef*> children_{nullptr};
+    // The memory of the children that expand made, one block for all of them (written under
+    // lock_); nullptr when there are none, or when each child was allocated alone (adopt_children).
+    SearchNode* block_ = nullptr;
 };
 
 // Many nodes per search: a node and its statistics fill exactly one cache line.

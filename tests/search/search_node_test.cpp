@@ -1,8 +1,10 @@
-// Tree nodes: expansion (filter, thresholds, the 35-child cap, order), win rates, child ordering.
+// Tree nodes: expansion (filter, thresholds, the 35-child cap, order, the siblings' memory), win
+// rates, child ordering.
 #include "search/search_node.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -116,6 +118,35 @@ TEST(SearchNodeTest, AtMost35ChildrenOrderedByPriorThenHigherVertex) {
     EXPECT_GT(ties, 0);  // the empty board's symmetric points tie
     // Below the root the pass has prior 0 and is not among the 35 best of 82 candidates.
     EXPECT_EQ(node.find_pass_child(), nullptr);
+}
+
+// An expansion's children lie side by side, one cache line each.  Removing one (with a subtree
+// of its own) and deleting the rest free each node once: the sanitizer builds report a double
+// free, a use after free or a leak.
+TEST(SearchNodeTest, SiblingsShareOneBlockAndAreFreedOnce) {
+    const Game game = search_fixture::empty_game(9);
+    SearchNode node(PASS, 0.0f, 1);
+    ASSERT_EQ(node.expand(game, false, false), SearchNode::MAX_CHILDREN);
+    const std::vector<SearchNode*> list = children(node);
+    std::set<const char*> lines;
+    const char* low = reinterpret_cast<const char*>(list[0]);
+    for (SearchNode* c : list) {
+        lines.insert(reinterpret_cast<const char*>(c));
+        low = std::min(low, reinterpret_cast<const char*>(c));
+    }
+    EXPECT_EQ(lines.size(), list.size());
+    EXPECT_EQ(*lines.rbegin() - low, static_cast<long>((list.size() - 1) * sizeof(SearchNode)));
+
+    for (SearchNode* c : {list[0], list[17]}) {
+        SuperkoPosition pos = game;
+        pos.play_move(BLACK, c->move);
+        ASSERT_GT(c->expand(pos, false, false), 0);
+    }
+    node.remove_child(list[17]);
+    EXPECT_EQ(children(node).size(), list.size() - 1);
+    node.delete_children();
+    EXPECT_FALSE(node.has_children());
+    ASSERT_GT(node.expand(game, false, false), 0);  // a new block after the old one is gone
 }
 
 TEST(SearchNodeTest, PassPriorAtTheRootAndBelow) {
