@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -129,13 +128,9 @@ TEST(SearchNodeTest, SiblingsShareOneBlockAndAreFreedOnce) {
     ASSERT_EQ(node.expand(game, false, false), SearchNode::MAX_CHILDREN);
     const std::vector<SearchNode*> list = children(node);
     std::set<const char*> lines;
-    const char* low = reinterpret_cast<const char*>(list[0]);
-    for (SearchNode* c : list) {
-        lines.insert(reinterpret_cast<const char*>(c));
-        low = std::min(low, reinterpret_cast<const char*>(c));
-    }
+    for (SearchNode* c : list) lines.insert(reinterpret_cast<const char*>(c));
     EXPECT_EQ(lines.size(), list.size());
-    EXPECT_EQ(*lines.rbegin() - low, static_cast<long>((list.size() - 1) * sizeof(SearchNode)));
+    EXPECT_EQ(*lines.rbegin() - *lines.begin(), static_cast<long>((list.size() - 1) * sizeof(SearchNode)));
 
     for (SearchNode* c : {list[0], list[17]}) {
         SuperkoPosition pos = game;
