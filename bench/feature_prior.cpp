@@ -14,6 +14,7 @@
 #include "evaluation/move_features.h"
 #include "evaluation/ownership.h"
 #include "evaluation/playout.h"
+#include "evaluation/playout_policy.h"
 #include "rules/log.h"
 #include "rules/position.h"
 #include "rules/random.h"
@@ -28,7 +29,8 @@ Position mid_game(int size) {
     start.init(size, 7.5f);
     Position position = start;
     const int moves = size * size * 2 / 5;
-    for (int i = 0; i < moves; i++) position.play_policy_move(position.to_move);
+    PolicyScratch scratch;
+    for (int i = 0; i < moves; i++) play_policy_move(position, scratch, position.to_move);
     position.passes = 0;
     OwnershipStats::get()->reset();
     playout_estimate(position, 64, nullptr);

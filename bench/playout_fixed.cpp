@@ -16,6 +16,7 @@
 #include "evaluation/matcher.h"
 #include "evaluation/ownership.h"
 #include "evaluation/playout.h"
+#include "evaluation/playout_policy.h"
 #include "rules/game.h"
 #include "rules/random.h"
 #include "rules/zobrist.h"
@@ -35,8 +36,9 @@ __attribute__((noinline)) void play_games(int size, int games, std::uint64_t& h,
     Game game;
     game.init(size);
     const int points = size * size;
+    PolicyScratch scratch;
     for (int left = games; left > 0;) {
-        h = mix(h, static_cast<std::uint64_t>(game.play_policy_move(game.to_move) + 7));
+        h = mix(h, static_cast<std::uint64_t>(play_policy_move(game, scratch, game.to_move) + 7));
         moves++;
         const int target = static_cast<int>(static_cast<float>(game.handicap) + game.komi);
         const bool over = game.passes > 1 || game.move_number >= 2ull * points ||

@@ -2,7 +2,7 @@
 // The 3x3 playout pattern tables.  The Matcher expands a list of weighted canonical 3x3 codes
 // (data/patterns3x3.txt, seen by Black to move) into two flat tables of 2^20 16-bit weights,
 // one per colour to move, so that the playout policy reads a point's pattern weight with one
-// indexed load on Board::pattern3x3_code.  256 stands for a weight of 1.0.
+// indexed load on pattern3x3_code (playout_policy.h).  256 stands for a weight of 1.0.
 //
 // A 3x3 code: bits 15-14 hold the colour at v-W-1, then v-W, v-W+1, v-1, v+1, v+W-1, v+W and
 // v+W+1 in bits 1-0 (the Board::all_dirs order, point k at bits 15-2k and 14-2k); bits 19, 18,

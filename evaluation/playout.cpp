@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "evaluation/ownership.h"
+#include "evaluation/playout_policy.h"
 #include "rules/random.h"
 
 namespace {
@@ -46,9 +47,10 @@ void run_playout(PlayoutResult& result, Position& pos, bool early_stop) {
     const int settle = points / 3;
     const int target = static_cast<int>(static_cast<float>(pos.handicap) + pos.komi);
 
+    PolicyScratch scratch;
     for (int turn = 0;; turn++) {
         const int colour = pos.to_move;
-        const int v = pos.play_policy_move(colour);
+        const int v = play_policy_move(pos, scratch, colour);
         if (v > 0 && turn < PLAYOUT_AMAF_TURNS && !result.played[!colour].test(v)) {
             result.played[colour].set(v);
         }

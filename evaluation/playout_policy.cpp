@@ -1,5 +1,5 @@
-// The playout move policy: Position::play_policy_move with its two stages,
-// Position::is_playout_candidate and Board::pattern3x3_code.  This is the innermost routine of
+// The playout move policy: play_policy_move with its two stages, is_playout_candidate and
+// pattern3x3_code.  This is the innermost routine of
 // the program (one call per playout move): it allocates nothing, settles most tests from the
 // packed neighbour counts, and reads a pattern weight with one table load.
 
@@ -21,11 +21,11 @@ namespace {
 // the carried list holds one point per such neighbour.  The lists still stop at their size for
 // any other input.  Every weight is at most 65535 x 4 x 14 x 20, so a full list of cumulative
 // weights fits an int.
-static_assert(static_cast<long long>(Position::POLICY_LIST_SIZE) * 65535 * 4 * 14 *
+static_assert(static_cast<long long>(PolicyScratch::LIST_SIZE) * 65535 * 4 * 14 *
                       DISTANT_CANDIDATE_MULTIPLIER <= INT_MAX,
               "cumulative policy weights must fit an int");
 // Stage 2 takes one sample per 64 empty points.
-static_assert(MAX_BOARD_SIZE * MAX_BOARD_SIZE / 64 <= Position::POLICY_LIST_SIZE,
+static_assert(MAX_BOARD_SIZE * MAX_BOARD_SIZE / 64 <= PolicyScratch::LIST_SIZE,
               "every random sample needs a slot");
 
 // The pair whose cumulative weight first exceeds r = (sum x d) >> 32; r < sum, so one does.
@@ -127,20 +127,20 @@ inline bool self_atari(const Board& b, int colour, int v) {
 
 }  // namespace
 
-int Board::pattern3x3_code(int v) const {
+int pattern3x3_code(const Board& board, int v) {
     unsigned classes;
-    return pattern_code_and_classes(*this, v, BLACK, classes);
+    return pattern_code_and_classes(board, v, BLACK, classes);
 }
 
-bool Position::is_playout_candidate(int colour, int v) const {
-    if (v == ko_point) return false;
+bool is_playout_candidate(const Position& pos, int colour, int v) {
+    if (v == pos.ko_point) return false;
     const int other = !colour;
-    const std::uint16_t counts = neighbour_counts[v];
+    const std::uint16_t counts = pos.neighbour_counts[v];
     if (surrounded_by(counts, colour)) {
         // All four neighbours are own stones or border: an eye unless the diagonals break it.
         int enemy = 0, border = 0;
         for (int k : {0, 2, 5, 7}) {
-            const int s = squares[v + all_dirs[k]];
+            const int s = pos.squares[v + pos.all_dirs[k]];
             enemy += s == other;
             border += s == OFF_BOARD;
         }
@@ -148,9 +148,9 @@ bool Position::is_playout_candidate(int colour, int v) const {
     }
     if (surrounded_by(counts, other)) {
         // Surrounded by enemy stones and border: suicide unless an enemy string is in atari.
-        const int w = board_size + 2;
+        const int w = pos.board_size + 2;
         for (int n : {v - 1, v + 1, v + w, v - w}) {
-            if (squares[n] == other && liberties[string_id[n]] < 2) return true;
+            if (pos.squares[n] == other && pos.liberties[pos.string_id[n]] < 2) return true;
         }
         return false;
     }
@@ -160,19 +160,20 @@ bool Position::is_playout_candidate(int colour, int v) const {
 namespace {
 
 // Stage 1, first part: carried points that now capture, then escapes and counter-captures for
-// the mover's strings in atari next to the last move, into policy_candidates.  Clears
-// policy_points and refills it with the liberties of strings that found no escape.
-int collect_replies(Position& pos, int colour) {
+// the mover's strings in atari next to the last move, into scratch.candidates.  Clears
+// scratch.carried and refills it with the liberties of strings that found no escape.
+int collect_replies(const Position& pos, PolicyScratch& scratch, int colour) {
     const int other = !colour;
     const int last = pos.last_move;
     int count = 0;
     auto add = [&](int p) {
-        if (count < Position::POLICY_LIST_SIZE) pos.policy_candidates[count++] = p;
+        if (count < PolicyScratch::LIST_SIZE) scratch.candidates[count++] = p;
     };
 
     // Carried points: liberties of the other colour's strings that found no escape last time.
-    for (int p : pos.policy_points) {
-        // The list survives a board reset; a point of an earlier, larger board is skipped.
+    for (int p : scratch.carried) {
+        // The list may outlive a game (a caller plays several with one scratch); a point of an
+        // earlier, larger board is skipped.
         if (p >= pos.num_vertices || pos.squares[p] != EMPTY) continue;
         for (int d : pos.dirs) {
             const int n = p + d;
@@ -182,7 +183,7 @@ int collect_replies(Position& pos, int colour) {
             }
         }
     }
-    pos.policy_points.clear();
+    scratch.carried.clear();
 
     // The neighbours of the last move that are the mover's stones in atari, bit k for direction
     // k, found without a branch per neighbour.
@@ -221,7 +222,7 @@ int collect_replies(Position& pos, int colour) {
             s = pos.next_stone[s];
         } while (s != n);
         // Nothing to do for this string now: the other colour may capture it next move.
-        if (!appended && lib != 0) pos.policy_points.push_back(lib);
+        if (!appended && lib != 0) scratch.carried.push_back(lib);
     }
     return count;
 }
@@ -291,12 +292,12 @@ inline Weighing weigh_candidate(const Position& pos, int colour, int p, int last
 
 // Appends (vertex, cumulative weight) pairs for the weights above 255, in order, without a
 // branch per weight.  Returns the new number of pairs.
-inline int append_pairs(Position& pos, int pairs, std::uint32_t& sum, const int* vertex,
+inline int append_pairs(PolicyScratch& scratch, int pairs, std::uint32_t& sum, const int* vertex,
                         const std::uint32_t* weight, int count) {
     for (int i = 0; i < count; i++) {
         const std::uint32_t kept = 0u - static_cast<std::uint32_t>(weight[i] > 255);  // all ones or 0
         sum += weight[i] & kept;
-        pos.policy_weights[pairs] = {vertex[i], static_cast<int>(sum)};
+        scratch.weights[pairs] = {vertex[i], static_cast<int>(sum)};
         pairs += static_cast<int>(kept & 1);
     }
     return pairs;
@@ -308,28 +309,28 @@ inline int append_pairs(Position& pos, int pairs, std::uint32_t& sum, const int*
 // when its weight is kept, or, when no pair at all is kept, for whether any candidate besides
 // the ko point exists (the pick's draw is taken then).  So the test runs first for the points
 // whose weight is kept, and for the others only when that question is still open at the end.
-int urgent_pairs(Position& pos, int colour, const std::uint16_t* table) {
-    int count = collect_replies(pos, colour);
+int urgent_pairs(const Position& pos, PolicyScratch& scratch, int colour, const std::uint16_t* table) {
+    int count = collect_replies(pos, scratch, colour);
     const int last = pos.last_move;
     const int ko = pos.ko_point;
     const int w = pos.board_size + 2;
-    if (count + 8 > Position::POLICY_LIST_SIZE) {
+    if (count + 8 > PolicyScratch::LIST_SIZE) {
         // The list may fill up, and which points still fit depends on every test.
-        count = playout_policy::collect_urgent_candidates_around(pos, colour, count);
-        return playout_policy::weigh_urgent_candidates(pos, colour, count, table);
+        count = playout_policy::collect_urgent_candidates_around(pos, scratch, colour, count);
+        return playout_policy::weigh_urgent_candidates(pos, scratch, colour, count, table);
     }
-    int vertex[Position::POLICY_LIST_SIZE];
-    std::uint32_t weight[Position::POLICY_LIST_SIZE];
+    int vertex[PolicyScratch::LIST_SIZE];
+    std::uint32_t weight[PolicyScratch::LIST_SIZE];
     int weighed = 0;
     for (int i = 0; i < count; i++) {
-        const int p = pos.policy_candidates[i];
+        const int p = scratch.candidates[i];
         const Weighing m = weigh_candidate(pos, colour, p, last, w);
         vertex[weighed] = p;
         weight[weighed] = table[m.code] * m.factor;
         weighed += p != ko;
     }
     std::uint32_t sum = 0;
-    int pairs = append_pairs(pos, 0, sum, vertex, weight, weighed);
+    int pairs = append_pairs(scratch, 0, sum, vertex, weight, weighed);
     bool candidate = weighed > 0;
 
     // The eight points around the last move (the ko point is never weighed).
@@ -358,7 +359,7 @@ int urgent_pairs(Position& pos, int colour, const std::uint16_t* table) {
         vertex[n] = p;
         weight[n++] = wt;
     }
-    pairs = append_pairs(pos, pairs, sum, vertex, weight, n);
+    pairs = append_pairs(scratch, pairs, sum, vertex, weight, n);
     if (pairs == 0 && !candidate) {
         for (; open != 0; open &= open - 1) {
             if (!pos.is_self_atari(colour, vertex[__builtin_ctz(open)])) {
@@ -379,9 +380,9 @@ bool has_urgent_stage(const Position& position, int colour) {
     return last > 0 && last < position.num_vertices && position.squares[last] == !colour;
 }
 
-int collect_urgent_candidates_around(Position& pos, int colour, int count) {
+int collect_urgent_candidates_around(const Position& pos, PolicyScratch& scratch, int colour, int count) {
     const int last = pos.last_move;
-    if (count + 8 <= Position::POLICY_LIST_SIZE) {
+    if (count + 8 <= PolicyScratch::LIST_SIZE) {
         // Room for all eight: bit k of `empty` for the empty ones, of `doubtful` for those among
         // them with fewer than two empty neighbours, the only ones that need the full self-atari
         // test; then each point is written and kept by its bit.
@@ -396,36 +397,37 @@ int collect_urgent_candidates_around(Position& pos, int colour, int count) {
             if (pos.is_self_atari(colour, last + pos.all_dirs[k])) empty &= ~(1u << k);
         }
         for (int k = 0; k < 8; k++) {
-            pos.policy_candidates[count] = last + pos.all_dirs[k];
+            scratch.candidates[count] = last + pos.all_dirs[k];
             count += (empty >> k) & 1;
         }
         return count;
     }
     for (int d : pos.all_dirs) {
         const int p = last + d;
-        if (pos.squares[p] == EMPTY && !self_atari(pos, colour, p) && count < Position::POLICY_LIST_SIZE) {
-            pos.policy_candidates[count++] = p;
+        if (pos.squares[p] == EMPTY && !self_atari(pos, colour, p) && count < PolicyScratch::LIST_SIZE) {
+            scratch.candidates[count++] = p;
         }
     }
     return count;
 }
 
-int collect_urgent_candidates(Position& pos, int colour) {
-    return collect_urgent_candidates_around(pos, colour, collect_replies(pos, colour));
+int collect_urgent_candidates(const Position& pos, PolicyScratch& scratch, int colour) {
+    return collect_urgent_candidates_around(pos, scratch, colour, collect_replies(pos, scratch, colour));
 }
 
-int weigh_urgent_candidates(Position& pos, int colour, int count, const std::uint16_t* table) {
+int weigh_urgent_candidates(const Position& pos, PolicyScratch& scratch, int colour, int count,
+                            const std::uint16_t* table) {
     const int last = pos.last_move;
     const int ko = pos.ko_point;
     const int w = pos.board_size + 2;
     // Two passes: codes and multipliers first, then the table reads, so that the reads (the
     // tables are far larger than the core's cache) are all in flight together.
-    int vertex[Position::POLICY_LIST_SIZE];
-    int code[Position::POLICY_LIST_SIZE];
-    std::uint32_t factor[Position::POLICY_LIST_SIZE];
+    int vertex[PolicyScratch::LIST_SIZE];
+    int code[PolicyScratch::LIST_SIZE];
+    std::uint32_t factor[PolicyScratch::LIST_SIZE];
     int weighed = 0;
     for (int i = 0; i < count; i++) {
-        const int p = pos.policy_candidates[i];
+        const int p = scratch.candidates[i];
         const Weighing m = weigh_candidate(pos, colour, p, last, w);
         code[weighed] = m.code;
         factor[weighed] = m.factor;
@@ -433,33 +435,33 @@ int weigh_urgent_candidates(Position& pos, int colour, int count, const std::uin
         weighed += p != ko;
     }
     if (weighed == 0) return -1;
-    std::uint32_t weight[Position::POLICY_LIST_SIZE];
+    std::uint32_t weight[PolicyScratch::LIST_SIZE];
     for (int i = 0; i < weighed; i++) weight[i] = table[code[i]] * factor[i];
     std::uint32_t sum = 0;
-    return append_pairs(pos, 0, sum, vertex, weight, weighed);
+    return append_pairs(scratch, 0, sum, vertex, weight, weighed);
 }
 
 }  // namespace playout_policy
 
-int Position::play_policy_move(int colour) {
-    to_move = colour;
+int play_policy_move(Position& pos, PolicyScratch& scratch, int colour) {
+    pos.to_move = colour;
     const std::uint16_t* table = Matcher::get()->weights[colour].get();
     Rng& rng = Rng::get_global();
 
-    if (playout_policy::has_urgent_stage(*this, colour)) {
-        const int pairs = urgent_pairs(*this, colour, table);
+    if (playout_policy::has_urgent_stage(pos, colour)) {
+        const int pairs = urgent_pairs(pos, scratch, colour, table);
         if (pairs >= 0) {
             const std::uint32_t d = rng.random();  // drawn even when every weight was dropped
             if (pairs > 0) {
-                const auto sum = static_cast<std::uint32_t>(policy_weights[pairs - 1].second);
-                return play_move_fast(pick(policy_weights, pairs, sum, d));
+                const auto sum = static_cast<std::uint32_t>(scratch.weights[pairs - 1].second);
+                return pos.play_move_fast(pick(scratch.weights, pairs, sum, d));
             }
         }
     }
 
     // Stage 2: random empty points, scanned from a random start for the first candidate.
-    const int empties = empty_count;
-    if (empties == 0) return play_move_fast(PASS);
+    const int empties = pos.empty_count;
+    if (empties == 0) return pos.play_move_fast(PASS);
     const int samples = empties / 64 > 0 ? empties / 64 : 1;
     std::uint32_t sum = 0;
     for (int k = 0; k < samples; k++) {
@@ -469,30 +471,30 @@ int Position::play_policy_move(int colour) {
         int v = 0;
         if ((d2 >> 31) == 0) {
             for (int i = start; i < empties && v == 0; i++) {
-                if (is_playout_candidate(colour, empty_points[i])) v = empty_points[i];
+                if (is_playout_candidate(pos, colour, pos.empty_points[i])) v = pos.empty_points[i];
             }
             for (int i = 0; i < start && v == 0; i++) {
-                if (is_playout_candidate(colour, empty_points[i])) v = empty_points[i];
+                if (is_playout_candidate(pos, colour, pos.empty_points[i])) v = pos.empty_points[i];
             }
         } else {
             for (int i = start; i >= 0 && v == 0; i--) {
-                if (is_playout_candidate(colour, empty_points[i])) v = empty_points[i];
+                if (is_playout_candidate(pos, colour, pos.empty_points[i])) v = pos.empty_points[i];
             }
             for (int i = empties - 1; i > start && v == 0; i--) {
-                if (is_playout_candidate(colour, empty_points[i])) v = empty_points[i];
+                if (is_playout_candidate(pos, colour, pos.empty_points[i])) v = pos.empty_points[i];
             }
         }
         // The board does not change between samples, so only the first can find nothing.
-        if (v == 0) return play_move_fast(PASS);
+        if (v == 0) return pos.play_move_fast(PASS);
         unsigned classes;
-        std::uint32_t w = table[pattern_code_and_classes(*this, v, colour, classes)];
-        if (!two_or_more_empty_neighbours(neighbour_counts[v])) {
+        std::uint32_t w = table[pattern_code_and_classes(pos, v, colour, classes)];
+        if (!two_or_more_empty_neighbours(pos.neighbour_counts[v])) {
             const int verdict = self_atari_by_classes(classes);
-            if (verdict == 1 || (verdict < 0 && is_self_atari(colour, v))) w >>= 6;
+            if (verdict == 1 || (verdict < 0 && pos.is_self_atari(colour, v))) w >>= 6;
         }
         if (w == 0) w = 1;
         sum += w;
-        policy_weights[k] = {v, static_cast<int>(sum)};
+        scratch.weights[k] = {v, static_cast<int>(sum)};
     }
-    return play_move_fast(pick(policy_weights, samples, sum, rng.random()));
+    return pos.play_move_fast(pick(scratch.weights, samples, sum, rng.random()));
 }

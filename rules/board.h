@@ -76,8 +76,6 @@ public:
     int prisoners[2] = {};
     // Black and white stones on the board.
     int stones_on_board[2] = {};
-    // Scratch list of the playout policy (evaluation/); the board only copies and frees it.
-    std::vector<int> policy_points;
     // The empty points, entries 0 to empty_count - 1, unordered; empty_index gives each empty
     // point's slot in that list.
     std::uint16_t empty_points[NUM_VERTICES] = {};
@@ -194,8 +192,6 @@ public:
 
     // --- Defined elsewhere ---
 
-    // The 20-bit 3x3 pattern code of a vertex; defined with the playout policy in evaluation/.
-    int pattern3x3_code(int vertex) const;
     // The SGF point text of a vertex; defined with the SGF writer in records/.
     std::string move_to_sgf(int vertex) const;
 };

@@ -1,10 +1,9 @@
 #pragma once
 // A position: a Board plus the position hash, the stone-arrangement hash, komi, handicap,
-// consecutive passes, the ko point, the move number, the last two moves and the playout
-// policy's scratch lists.  SuperkoPosition adds the histories of both hashes.
+// consecutive passes, the ko point, the move number and the last two moves.  SuperkoPosition
+// adds the histories of both hashes.
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "rules/board.h"
@@ -30,12 +29,6 @@ public:
     int last_move = 0;
     int previous_move = 0;
 
-    // Scratch lists of the playout policy (evaluation/), copied with the position.
-    static constexpr int POLICY_LIST_SIZE = 24;
-    int policy_candidates[POLICY_LIST_SIZE] = {};
-    // (vertex, cumulative weight) pairs.
-    std::pair<int, int> policy_weights[POLICY_LIST_SIZE] = {};
-
     Position() = default;
     Position(const Position&) = default;
     Position& operator=(const Position&) = default;
@@ -60,14 +53,6 @@ public:
     // The points colour may play (not the ko point, not suicide) in empty-list order, then
     // PASS.  Superko is not tested.
     std::vector<int> legal_moves(int colour) const;
-
-    // --- Defined with the playout policy in evaluation/ ---
-
-    // Makes colour the side to move, chooses a playout move, plays it with play_move_fast and
-    // returns it (a vertex or PASS).
-    int play_policy_move(int colour);
-    // The random-move filter of the playout policy.
-    bool is_playout_candidate(int colour, int vertex) const;
 };
 
 class SuperkoPosition : public Position {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "evaluation/playout_policy.h"
 #include "rules/clock.h"
 #include "rules/log.h"
 
@@ -15,8 +16,11 @@ void playout_benchmark(Game& game, int games) {
     float length_sum = 0.0f;
     float score_sum = 0.0f;
 
+    // One scratch for all the games, as one playout's: carried points may pass from one game
+    // into the next, where they count only if they still fit the board.
+    PolicyScratch scratch;
     for (int left = games; left > 0;) {
-        game.play_policy_move(game.to_move);
+        play_policy_move(game, scratch, game.to_move);
         const int target = static_cast<int>(static_cast<float>(game.handicap) + game.komi);
         const bool over =
             game.passes > 1 || game.move_number >= move_limit ||

@@ -1,7 +1,7 @@
 // Learns the 3x3 playout pattern list (data/patterns3x3.txt) from the moves of game records.
 //
 // Every sampled main-line position becomes one team: the empty points that the playout policy
-// may pick at random (Position::is_playout_candidate) for the side to move, each described by
+// may pick at random (is_playout_candidate) for the side to move, each described by
 // its canonical 3x3 code seen by the mover, with the point actually played as the winner.  A
 // candidate's strength is its pattern weight, divided by 64 for a self-atari as the policy
 // does.  The weights of the most frequent codes are fitted by minorization-maximization for
@@ -25,6 +25,7 @@
 
 #include "data/patterns3x3.h"
 #include "evaluation/matcher.h"
+#include "evaluation/playout_policy.h"
 #include "records/sgf_collection.h"
 #include "records/sgf_node.h"
 #include "rules/random.h"
@@ -57,10 +58,10 @@ void add_team(const SuperkoPosition& pos, int move, const std::vector<int>& cano
     const std::size_t first = teams.codes.size();
     for (int k = 0; k < pos.empty_count; ++k) {
         const int v = pos.empty_points[k];
-        if (!pos.is_playout_candidate(colour, v)) {
+        if (!is_playout_candidate(pos, colour, v)) {
             continue;
         }
-        int code = pos.pattern3x3_code(v);
+        int code = pattern3x3_code(pos, v);
         if (colour == WHITE) {
             code = Matcher::colour_swap(code);
         }

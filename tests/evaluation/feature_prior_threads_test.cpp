@@ -14,6 +14,7 @@
 #include "evaluation/influence.h"
 #include "evaluation/ownership.h"
 #include "evaluation/playout.h"
+#include "evaluation/playout_policy.h"
 #include "rules/position.h"
 
 namespace {
@@ -27,7 +28,8 @@ TEST(FeaturePriorThreads, PriorsWhilePlayoutsRun) {
     SuperkoPosition start;
     start.init(9, 7.5f);
     Position position = start;
-    for (int i = 0; i < 30; i++) position.play_policy_move(position.to_move);
+    PolicyScratch scratch;
+    for (int i = 0; i < 30; i++) play_policy_move(position, scratch, position.to_move);
     position.passes = 0;
     OwnershipStats::get()->reset();
 

@@ -190,22 +190,24 @@ TEST(Matcher, InstalledTableDrivesTheNextPolicyMove) {
         . . . . .
     )");
     start.play_move(WHITE, fixture::vertex_at(start, "c3"));
-    const int orthogonal_code = Matcher::canonical_code(start.pattern3x3_code(fixture::vertex_at(start, "b3")));
+    const int orthogonal_code = Matcher::canonical_code(pattern3x3_code(start, fixture::vertex_at(start, "b3")));
     const std::set<int> diagonals = {fixture::vertex_at(start, "b2"), fixture::vertex_at(start, "d2"),
                                      fixture::vertex_at(start, "b4"), fixture::vertex_at(start, "d4")};
     Rng::get_global().seed(5);
     int orthogonal_before = 0;
     for (int k = 0; k < 64; k++) {
         Position pos(start);
-        orthogonal_before += diagonals.count(pos.play_policy_move(BLACK)) == 0;
+        PolicyScratch scratch;
+        orthogonal_before += diagonals.count(play_policy_move(pos, scratch, BLACK)) == 0;
     }
     EXPECT_GT(orthogonal_before, 0);
 
     reference::ScopedMatcher installed(new Matcher({{orthogonal_code, 0.5f}}));
-    EXPECT_EQ(Matcher::get()->weights[BLACK][start.pattern3x3_code(fixture::vertex_at(start, "d3"))], 128);
+    EXPECT_EQ(Matcher::get()->weights[BLACK][pattern3x3_code(start, fixture::vertex_at(start, "d3"))], 128);
     for (int k = 0; k < 64; k++) {
         Position pos(start);
-        EXPECT_EQ(diagonals.count(pos.play_policy_move(BLACK)), 1u);
+        PolicyScratch scratch;
+        EXPECT_EQ(diagonals.count(play_policy_move(pos, scratch, BLACK)), 1u);
     }
 }
 

@@ -31,10 +31,12 @@ bool near_last(const Board& b, int p, int last) {
 }
 
 // Stage 1 from its description; the string walks follow next_stone, since the order decides.
+// carried holds the points carried into the move and is replaced by those it carries on.
 std::vector<int> plain_candidates(const Position& pos, int c, std::vector<int>& carried) {
     const int o = !c, last = pos.last_move, w = pos.board_size + 2;
     std::vector<int> out;
-    for (int p : pos.policy_points) {
+    const std::vector<int> carried_in = carried;
+    for (int p : carried_in) {
         if (pos.squares[p] != EMPTY) continue;
         for (int n : reference::neighbours(pos, p)) {
             if (pos.squares[n] == o && reference::liberty_count(pos, n) <= 1) {
@@ -112,9 +114,9 @@ int plain_pick(const std::vector<Pair>& pairs, std::uint32_t d) {
     return -100;
 }
 
-// The whole policy choice for colour, drawing from rng as the policy does.
+// The whole policy choice for colour, drawing from rng as the policy does; carried as in
+// plain_candidates.
 int plain_policy_choice(const Position& pos, int c, Rng& rng, std::vector<int>& carried) {
-    carried = pos.policy_points;
     const int last = pos.last_move;
     if (last > 0 && last < pos.num_vertices && pos.squares[last] == !c) {
         const std::vector<int> cands = plain_candidates(pos, c, carried);
@@ -175,10 +177,10 @@ TEST(PlayoutPolicy, PatternCodeAndFilterMatchDefinitionsOnRandomPositions) {
             for (int x = 0; x < size; x++) {
                 for (int y = 0; y < size; y++) {
                     const int v = pos.xy_to_vertex(x, y);
-                    ASSERT_EQ(pos.pattern3x3_code(v), reference::pattern_code(pos, v)) << size << " " << pos.move_to_text(v);
+                    ASSERT_EQ(pattern3x3_code(pos, v), reference::pattern_code(pos, v)) << size << " " << pos.move_to_text(v);
                     if (pos.squares[v] != EMPTY) continue;
                     for (int c : {BLACK, WHITE}) {
-                        ASSERT_EQ(pos.is_playout_candidate(c, v), reference::is_candidate(pos, c, v))
+                        ASSERT_EQ(is_playout_candidate(pos, c, v), reference::is_candidate(pos, c, v))
                             << size << " " << pos.move_to_text(v) << " colour " << c;
                     }
                 }
@@ -196,15 +198,16 @@ TEST(PlayoutPolicy, MovesMatchPlainPolicyAlongPlayouts) {
             SuperkoPosition pos;
             pos.init(size, 7.5f);
             Rng::get_global().seed(1000 * size + game);
+            PolicyScratch scratch;
             for (int move = 0; move < 2 * size * size && pos.passes < 2; move++) {
                 const int c = pos.to_move;
                 Rng replay = Rng::get_global();
-                std::vector<int> carried;
+                std::vector<int> carried = scratch.carried;
                 const int expected = plain_policy_choice(pos, c, replay, carried);
                 urgent += playout_policy::has_urgent_stage(pos, c);
-                const int played = pos.play_policy_move(c);
+                const int played = play_policy_move(pos, scratch, c);
                 ASSERT_EQ(played, expected) << size << " move " << move;
-                ASSERT_EQ(pos.policy_points, carried);
+                ASSERT_EQ(scratch.carried, carried);
                 ASSERT_EQ(Rng::get_global().s1, replay.s1);
                 ASSERT_EQ(Rng::get_global().s2, replay.s2);
                 checked++;
@@ -277,40 +280,45 @@ TEST(PlayoutPolicy, UrgentCandidateFixtures) {
         SuperkoPosition pos = fixture::position_from_text(c.board, WHITE);
         pos.play_move(WHITE, fixture::vertex_at(pos, c.last));
         ASSERT_TRUE(playout_policy::has_urgent_stage(pos, BLACK)) << c.name;
-        const int n = playout_policy::collect_urgent_candidates(pos, BLACK);
-        EXPECT_EQ(texts(pos, pos.policy_candidates, n), c.candidates) << c.name;
-        EXPECT_EQ(texts(pos, pos.policy_points), c.carried) << c.name;
+        PolicyScratch scratch;
+        const int n = playout_policy::collect_urgent_candidates(pos, scratch, BLACK);
+        EXPECT_EQ(texts(pos, scratch.candidates, n), c.candidates) << c.name;
+        EXPECT_EQ(texts(pos, scratch.carried), c.carried) << c.name;
     }
 }
 
 TEST(PlayoutPolicy, CarriedPointLetsTheOtherColourCapture) {
     SuperkoPosition pos = fixture::position_from_text(URGENT_CASES[3].board, WHITE);
     pos.play_move(WHITE, fixture::vertex_at(pos, "d5"));
-    playout_policy::collect_urgent_candidates(pos, BLACK);
+    PolicyScratch scratch;
+    playout_policy::collect_urgent_candidates(pos, scratch, BLACK);
     pos.play_move(BLACK, fixture::vertex_at(pos, "a7"));
-    const int n = playout_policy::collect_urgent_candidates(pos, WHITE);
-    EXPECT_EQ(texts(pos, pos.policy_candidates, n), "d3 a6 b6 b7");
-    EXPECT_TRUE(pos.policy_points.empty());
+    const int n = playout_policy::collect_urgent_candidates(pos, scratch, WHITE);
+    EXPECT_EQ(texts(pos, scratch.candidates, n), "d3 a6 b6 b7");
+    EXPECT_TRUE(scratch.carried.empty());
 
     // d3 is away from a7 (x20) and captures a string in atari (x14); a6 and b7 touch a7, which
     // has two liberties (x12).
     reference::ScopedMatcher neutral(new Matcher(std::vector<Matcher::Pattern>{}));
-    const int pairs = playout_policy::weigh_urgent_candidates(pos, WHITE, n, Matcher::get()->weights[WHITE].get());
+    const int pairs =
+        playout_policy::weigh_urgent_candidates(pos, scratch, WHITE, n, Matcher::get()->weights[WHITE].get());
     ASSERT_EQ(pairs, 4);
-    EXPECT_EQ(pos.policy_weights[0].second, 256 * 20 * 14);
-    EXPECT_EQ(pos.policy_weights[1].second, 256 * 20 * 14 + 256 * 12);
-    EXPECT_EQ(pos.policy_weights[3].second, 256 * 20 * 14 + 256 * 12 + 256 + 256 * 12);
+    EXPECT_EQ(scratch.weights[0].second, 256 * 20 * 14);
+    EXPECT_EQ(scratch.weights[1].second, 256 * 20 * 14 + 256 * 12);
+    EXPECT_EQ(scratch.weights[3].second, 256 * 20 * 14 + 256 * 12 + 256 + 256 * 12);
 }
 
 TEST(PlayoutPolicy, UrgentWeightsUseLibertyMultipliers) {
     reference::ScopedMatcher neutral(new Matcher(std::vector<Matcher::Pattern>{}));
     SuperkoPosition pos = fixture::position_from_text(URGENT_CASES[4].board, WHITE);
     pos.play_move(WHITE, fixture::vertex_at(pos, "d4"));
-    const int n = playout_policy::collect_urgent_candidates(pos, BLACK);
-    const int pairs = playout_policy::weigh_urgent_candidates(pos, BLACK, n, Matcher::get()->weights[BLACK].get());
+    PolicyScratch scratch;
+    const int n = playout_policy::collect_urgent_candidates(pos, scratch, BLACK);
+    const int pairs =
+        playout_policy::weigh_urgent_candidates(pos, scratch, BLACK, n, Matcher::get()->weights[BLACK].get());
     // c3 e3 c5 d5 e5; d5 touches the white stone in atari (x14).
     std::ostringstream sums;
-    for (int i = 0; i < pairs; i++) sums << pos.move_to_text(pos.policy_weights[i].first) << ":" << pos.policy_weights[i].second << " ";
+    for (int i = 0; i < pairs; i++) sums << pos.move_to_text(scratch.weights[i].first) << ":" << scratch.weights[i].second << " ";
     EXPECT_EQ(sums.str(), "c3:256 e3:512 c5:768 d5:4352 e5:4608 ");
 }
 
@@ -334,16 +342,17 @@ TEST(PlayoutPolicy, KoPointIsNeverWeighted) {
         )", BLACK);
         pos.play_move(BLACK, fixture::vertex_at(pos, "c1"));
         ASSERT_EQ(pos.ko_point, fixture::vertex_at(pos, "b1"));
-        const int n = playout_policy::collect_urgent_candidates(pos, WHITE);
+        PolicyScratch scratch;
+        const int n = playout_policy::collect_urgent_candidates(pos, scratch, WHITE);
         const std::uint16_t* table = Matcher::get()->weights[WHITE].get();
-        const int pairs = playout_policy::weigh_urgent_candidates(pos, WHITE, n, table);
+        const int pairs = playout_policy::weigh_urgent_candidates(pos, scratch, WHITE, n, table);
         if (d2_filled) {
-            EXPECT_EQ(texts(pos, pos.policy_candidates, n), "b1");
+            EXPECT_EQ(texts(pos, scratch.candidates, n), "b1");
             EXPECT_EQ(pairs, -1);
         } else {
-            EXPECT_EQ(texts(pos, pos.policy_candidates, n), "b1 d2");
+            EXPECT_EQ(texts(pos, scratch.candidates, n), "b1 d2");
             ASSERT_EQ(pairs, 1);
-            EXPECT_EQ(pos.move_to_text(pos.policy_weights[0].first), "d2");
+            EXPECT_EQ(pos.move_to_text(scratch.weights[0].first), "d2");
         }
     }
 }
@@ -368,7 +377,8 @@ int draws_taken(Position pos, int colour) {
     Rng& rng = Rng::get_global();
     rng.seed(99);
     const Rng before = rng;
-    pos.play_policy_move(colour);
+    PolicyScratch scratch;
+    play_policy_move(pos, scratch, colour);
     Rng replay = before;
     for (int k = 1; k < 64; k++) {
         replay.random();
@@ -401,22 +411,23 @@ TEST(PlayoutPolicy, SelfAtariSampleKeepsWeightOne) {
     pos.last_move = PASS;
     const int a1 = fixture::vertex_at(pos, "a1");
     ASSERT_TRUE(pos.is_self_atari(BLACK, a1));
-    reference::ScopedMatcher low(new Matcher({{Matcher::canonical_code(pos.pattern3x3_code(a1)), 0.1f}}));
+    reference::ScopedMatcher low(new Matcher({{Matcher::canonical_code(pattern3x3_code(pos, a1)), 0.1f}}));
     int sampled = 0;
     for (int seed = 1; seed < 40; seed++) {
         Rng::get_global().seed(seed);
         Position copy(pos);
-        copy.play_policy_move(BLACK);
-        if (copy.policy_weights[0].first != a1) continue;
+        PolicyScratch scratch;
+        play_policy_move(copy, scratch, BLACK);
+        if (scratch.weights[0].first != a1) continue;
         sampled++;
-        EXPECT_EQ(copy.policy_weights[0].second, 1);
+        EXPECT_EQ(scratch.weights[0].second, 1);
     }
     EXPECT_GT(sampled, 0);
 }
 
-// 32 white stones in atari along the edges of a 19x19 board, their liberties carried from an
-// earlier move, and White's last move on k10: 40 stage-1 candidates for Black.
-SuperkoPosition edge_ataris() {
+// 32 white stones in atari along the edges of a 19x19 board, their liberties (into carried) as
+// carried from an earlier move, and White's last move on k10: 40 stage-1 candidates for Black.
+SuperkoPosition edge_ataris(std::vector<int>& carried) {
     const int size = 19;
     std::vector<std::string> rows(size, std::string(size, '.'));
     auto put = [&](int x, int y, char ch) { rows[size - 1 - y][x] = ch; };
@@ -437,28 +448,34 @@ SuperkoPosition edge_ataris() {
     }
     EXPECT_EQ(liberties.size(), 32u);
     pos.play_move(WHITE, fixture::vertex_at(pos, "k10"));
-    pos.policy_points = liberties;
+    carried = liberties;
     return pos;
 }
 
 TEST(PlayoutPolicy, ListsStopAtTheirSizeWithManyCandidates) {
-    SuperkoPosition pos = edge_ataris();
+    std::vector<int> liberties;
+    SuperkoPosition pos = edge_ataris(liberties);
     const std::vector<std::uint64_t> history = pos.ko_hash_history;
 
-    std::vector<int> carried;
+    std::vector<int> carried = liberties;
     const std::vector<int> all = plain_candidates(pos, BLACK, carried);
     ASSERT_EQ(all.size(), 40u);
     Position copy(pos);
-    const int n = playout_policy::collect_urgent_candidates(copy, BLACK);
-    ASSERT_EQ(n, Position::POLICY_LIST_SIZE);
-    EXPECT_EQ(std::vector<int>(copy.policy_candidates, copy.policy_candidates + n),
+    PolicyScratch scratch;
+    scratch.carried = liberties;
+    const int n = playout_policy::collect_urgent_candidates(copy, scratch, BLACK);
+    ASSERT_EQ(n, PolicyScratch::LIST_SIZE);
+    EXPECT_EQ(std::vector<int>(scratch.candidates, scratch.candidates + n),
               std::vector<int>(all.begin(), all.begin() + n));
-    const int pairs = playout_policy::weigh_urgent_candidates(copy, BLACK, n, Matcher::get()->weights[BLACK].get());
-    EXPECT_LE(pairs, Position::POLICY_LIST_SIZE);
+    const int pairs =
+        playout_policy::weigh_urgent_candidates(copy, scratch, BLACK, n, Matcher::get()->weights[BLACK].get());
+    EXPECT_LE(pairs, PolicyScratch::LIST_SIZE);
 
     // A whole move on the position and on a superko copy leaves what follows the lists intact.
-    const int played = pos.play_policy_move(BLACK);
-    EXPECT_NE(std::find(all.begin(), all.begin() + Position::POLICY_LIST_SIZE, played), all.begin() + Position::POLICY_LIST_SIZE);
+    PolicyScratch whole;
+    whole.carried = liberties;
+    const int played = play_policy_move(pos, whole, BLACK);
+    EXPECT_NE(std::find(all.begin(), all.begin() + PolicyScratch::LIST_SIZE, played), all.begin() + PolicyScratch::LIST_SIZE);
     EXPECT_EQ(pos.ko_hash_history, history);
 }
 
@@ -469,29 +486,31 @@ TEST(PlayoutPolicy, LargestTableWeightsDoNotOverflowTheSums) {
     std::fill(saturated->weights[0].get(), saturated->weights[0].get() + Matcher::CODE_COUNT, 65535);
     std::fill(saturated->weights[1].get(), saturated->weights[1].get() + Matcher::CODE_COUNT, 65535);
     reference::ScopedMatcher installed(saturated);
-    SuperkoPosition pos = edge_ataris();
-    const int n = playout_policy::collect_urgent_candidates(pos, BLACK);
-    const int pairs = playout_policy::weigh_urgent_candidates(pos, BLACK, n, Matcher::get()->weights[BLACK].get());
-    ASSERT_EQ(pairs, Position::POLICY_LIST_SIZE);
-    EXPECT_EQ(pos.policy_weights[0].second, 65535 * 14 * 20);
-    for (int i = 1; i < pairs; i++) EXPECT_GT(pos.policy_weights[i].second, pos.policy_weights[i - 1].second) << i;
+    PolicyScratch scratch;
+    SuperkoPosition pos = edge_ataris(scratch.carried);
+    const int n = playout_policy::collect_urgent_candidates(pos, scratch, BLACK);
+    const int pairs =
+        playout_policy::weigh_urgent_candidates(pos, scratch, BLACK, n, Matcher::get()->weights[BLACK].get());
+    ASSERT_EQ(pairs, PolicyScratch::LIST_SIZE);
+    EXPECT_EQ(scratch.weights[0].second, 65535 * 14 * 20);
+    for (int i = 1; i < pairs; i++) EXPECT_GT(scratch.weights[i].second, scratch.weights[i - 1].second) << i;
 }
 
 TEST(PlayoutPolicy, CarriedPointsOfAnEarlierLargerBoardAreSkipped) {
     // A 19x19 game leaves carried points behind; after a reset to 5x5 they are not points of the
     // board, whatever the arrays beyond the new board still hold.
-    SuperkoPosition pos = edge_ataris();
-    const std::vector<int> stale = pos.policy_points;
+    PolicyScratch scratch;
+    SuperkoPosition pos = edge_ataris(scratch.carried);
+    const std::vector<int> stale = scratch.carried;
     pos.reset_board(5);
-    pos.policy_points = stale;
     for (int v : stale) {
         pos.squares[v] = EMPTY;
         pos.squares[v + 1] = WHITE;
     }
     pos.place_stone(WHITE, pos.xy_to_vertex(2, 2));
     pos.last_move = pos.xy_to_vertex(2, 2);
-    const int n = playout_policy::collect_urgent_candidates(pos, BLACK);
-    for (int i = 0; i < n; i++) EXPECT_LT(pos.policy_candidates[i], pos.num_vertices);
+    const int n = playout_policy::collect_urgent_candidates(pos, scratch, BLACK);
+    for (int i = 0; i < n; i++) EXPECT_LT(scratch.candidates[i], pos.num_vertices);
     EXPECT_EQ(n, 8);
 }
 
@@ -501,7 +520,8 @@ TEST(PlayoutPolicy, FullBoardPasses) {
     pos.init(3, 7.5f);
     pos.empty_count = 0;
     pos.last_move = PASS;
-    EXPECT_EQ(pos.play_policy_move(BLACK), PASS);
+    PolicyScratch scratch;
+    EXPECT_EQ(play_policy_move(pos, scratch, BLACK), PASS);
     EXPECT_EQ(pos.passes, 1);
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "evaluation/ownership.h"
+#include "evaluation/playout_policy.h"
 #include "rules/random.h"
 #include "tests/evaluation/playout_reference.h"
 #include "tests/support/fixture.h"
@@ -139,8 +140,9 @@ TEST(Playout, EarlyStopOn19x19) {
         run_playout(result, pos, true);
         Rng::get_global() = before;
         std::uint64_t first_stop = 0;
+        PolicyScratch scratch;
         while (true) {
-            replay.play_policy_move(replay.to_move);
+            play_policy_move(replay, scratch, replay.to_move);
             if (replay.passes > 1 || replay.move_number >= 722 ||
                 std::abs(replay.stones_on_board[BLACK] - replay.stones_on_board[WHITE] - 6) >= 120) {
                 first_stop = replay.move_number;
@@ -165,9 +167,10 @@ TEST(Playout, EarlyMovesSetsFollowTheFirstThirtyTurns) {
         Rng::get_global() = before;
         std::bitset<NUM_VERTICES> expected[2];
         std::vector<int> first_player(NUM_VERTICES, -1);
+        PolicyScratch scratch;
         for (int turn = 0; turn < PLAYOUT_AMAF_TURNS; turn++) {
             const int c = replay.to_move;
-            const int v = replay.play_policy_move(c);
+            const int v = play_policy_move(replay, scratch, c);
             if (v > 0) {
                 if (first_player[v] == -1) first_player[v] = c;
                 else if (first_player[v] != c) repeated++;

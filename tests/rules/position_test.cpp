@@ -148,14 +148,8 @@ TEST(Position, CopyTakesThePositionPartAndTheFastMoveSkipsTheHashes) {
     SuperkoPosition game;
     game.init(9, 7.5f);
     game.play_move(BLACK, vertex_at(game, "e5"));
-    game.policy_candidates[3] = 42;
-    game.policy_weights[2] = {7, 99};
-    game.policy_points = {1, 2, 3};
     Position copy = game;
     EXPECT_EQ(copy.hash, game.hash);
-    EXPECT_EQ(copy.policy_candidates[3], 42);
-    EXPECT_EQ(copy.policy_weights[2], std::make_pair(7, 99));
-    EXPECT_EQ(copy.policy_points, game.policy_points);
     const std::uint64_t hash = copy.hash;
     EXPECT_EQ(copy.play_move_fast(vertex_at(copy, "d4")), vertex_at(copy, "d4"));
     EXPECT_EQ(copy.hash, hash);
