@@ -26,6 +26,7 @@
 #include "evaluation/ownership.h"
 #include "rules/game.h"
 #include "rules/platform.h"
+#include "search/config.h"
 #include "search/search.h"
 #include "search/transposition_table.h"
 
@@ -79,16 +80,26 @@ RunResult in_child(const Run& run) {
     return r;
 }
 
-// Runs one_unit() in a loop on each of the threads for the given seconds, or (seconds 0) on one
-// thread until `units` are done.
-template <typename Unit>
-RunResult run_units(int threads, double seconds, long units, const Unit& one_unit) {
-    std::atomic<bool> stop{false};
-    std::vector<long> counts(threads, 0);
-    std::vector<std::thread> pool;
+// Times `work`, which returns the units it did.
+template <typename Work>
+RunResult timed(const Work& work) {
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = process_cpu_seconds();
-    if (seconds > 0.0) {
+    RunResult r;
+    r.units = work();
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.busy = (process_cpu_seconds() - cpu_start) / r.seconds;
+    r.rate = r.units / r.seconds;
+    return r;
+}
+
+// Runs one_unit() in a loop on each of the threads for the given seconds.
+template <typename Unit>
+RunResult run_units(int threads, double seconds, const Unit& one_unit) {
+    return timed([&]() {
+        std::atomic<bool> stop{false};
+        std::vector<long> counts(threads, 0);
+        std::vector<std::thread> pool;
         for (int t = 0; t < threads; t++) {
             pool.emplace_back([&, t]() {
                 long n = 0;
@@ -101,32 +112,32 @@ RunResult run_units(int threads, double seconds, long units, const Unit& one_uni
         }
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         stop = true;
-    } else {
-        pool.emplace_back([&]() {
-            for (long n = 0; n < units; n++) one_unit();
-            counts[0] = units;
-        });
-    }
-    for (auto& th : pool) th.join();
-    RunResult r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.busy = (process_cpu_seconds() - cpu_start) / r.seconds;
-    for (long n : counts) r.units += n;
-    r.rate = r.units / r.seconds;
-    return r;
+        for (auto& th : pool) th.join();
+        long units = 0;
+        for (long n : counts) units += n;
+        return units;
+    });
 }
 
 // Simulations from the empty board: on `threads` threads for `seconds`, or (seconds 0) on one
-// thread until `count` are done.
+// thread until `count` are done, as a search with that simulation limit runs them.
 RunResult simulations(int size, int threads, double seconds, long count = 0) {
     return in_child([=]() {
         Game game;
         game.init(size);
         Search search(game);
         OwnershipStats::get()->reset();
-        return run_units(threads, seconds, count, [&]() {
-            SuperkoPosition pos = game;
-            search.simulate(pos, search.root);
+        if (seconds > 0.0) {
+            return run_units(threads, seconds, [&]() {
+                SuperkoPosition pos = game;
+                search.simulate(pos, search.root);
+            });
+        }
+        cfg_num_threads = 1;
+        search.simulation_limit = static_cast<int>(count);
+        return timed([&]() {
+            search.run_to_limit();
+            return static_cast<long>(search.simulations.load());
         });
     });
 }
@@ -139,7 +150,7 @@ RunResult playouts(int size, int threads, double seconds) {
         game.init(size);
         game.play_move(BLACK, game.xy_to_vertex(2, 2));  // off the opening table's empty board
         OwnershipStats::get()->reset();
-        return run_units(threads, seconds, 0, [&]() {
+        return run_units(threads, seconds, [&]() {
             Position pos = game;
             PlayoutResult result;
             result.clear();

@@ -244,7 +244,9 @@ void Search::run_threads(StopTest stop) {
     for (;;) {
         SuperkoPosition pos = *game;
         simulate(pos, root);
+        const int done = simulations.fetch_add(1, relaxed) + 1;
         if (stop()) break;
+        if (limit_reached(done)) break;
     }
     running = false;
     workers.join_all();
@@ -435,6 +437,11 @@ void Search::ponder() {
     log_printf("\n");
     dump_stats(*game, root);
     log_printf("\n%d visits, %d nodes\n\n", root.visits.load(), node_count.load());
+}
+
+void Search::run_to_limit() {
+    if (simulation_limit <= 0) return;
+    run_threads([]() { return false; });
 }
 
 std::string Search::pv_text(Game& g, SearchNode& node) {

@@ -38,6 +38,11 @@ public:
     // Searches the game's position for its side to move until input waits on standard input.
     void ponder();
 
+    // Simulates from the root on cfg_num_threads threads, as ponder does (the root is expanded by
+    // the simulations), until simulation_limit stops them: no budget, no output, no move.  Needs
+    // a simulation_limit above 0.
+    void run_to_limit();
+
     // One simulation from node, playing on pos (the caller's private copy of node's position).
     PlayoutResult simulate(SuperkoPosition& pos, SearchNode& node);
 
@@ -76,6 +81,16 @@ public:
     std::atomic<int> node_count{0};
     // Win rate of the best root child for the searching colour; set by think, main thread only.
     float last_winrate = 0.0f;
+    // A stop on the work done, beside the budget, the early exit and the input test: think,
+    // ponder and run_to_limit end once their threads have run this many simulations together
+    // (each thread stops at its next test, so a few more may run); 0 for no such stop.  A search
+    // of fixed work on one thread with a seeded generator chooses the same move however busy the
+    // machine is.
+    int simulation_limit = 0;
+    // Simulations run by this search's threads together; added to after each one.
+    std::atomic<int> simulations{0};
+    // Whether `done` simulations reach simulation_limit.
+    bool limit_reached(int done) const { return simulation_limit > 0 && done >= simulation_limit; }
     // Set while the search runs: written only by the command thread (set before the workers
     // start, cleared before they are joined), read by each worker after each simulation.
     std::atomic<bool> running{false};

@@ -23,5 +23,6 @@ void UCTWorker::operator()() {
         }
         SuperkoPosition pos = *game_;
         search_->simulate(pos, *root_);
+        if (search_->limit_reached(search_->simulations.fetch_add(1, std::memory_order_relaxed) + 1)) break;
     } while (search_->running.load());
 }

@@ -11,7 +11,7 @@ public:
         : game_(&game), search_(&search), root_(&root) {}
 
     // Simulates from a private copy of the game's position once, then again for as long as the
-    // search's running flag stays set.
+    // search's running flag stays set and its simulation limit is not reached.
     void operator()();
 
 private:
