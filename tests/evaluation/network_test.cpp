@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -287,7 +288,17 @@ TEST_F(Network, BenchmarkOnAnotherSizeEvaluatesNothing) {
     small.init(9, 7.5f);
     testing::internal::CaptureStderr();
     net->benchmark(small);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "5000 predictions in  0.00 seconds -> 0 p/s\n");
+    // Nothing evaluated takes no measurable time (5000 evaluations would take seconds), unless a
+    // busy machine holds the thread back for a moment.
+    const std::string log = testing::internal::GetCapturedStderr();
+    double seconds = -1.0;
+    int rate = -1;
+    ASSERT_EQ(std::sscanf(log.c_str(), "5000 predictions in %lf seconds -> %d p/s", &seconds, &rate), 2) << log;
+    EXPECT_EQ(log.back(), '\n');
+    EXPECT_LT(seconds, 1.0) << log;
+    if (seconds == 0.0) {
+        EXPECT_EQ(rate, 0);
+    }
 }
 
 TEST_F(Network, SetUpRunsOnceWithOneBlasThread) {

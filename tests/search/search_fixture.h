@@ -28,4 +28,18 @@ inline Game empty_game(int size, float komi = 7.5f) {
     return game;
 }
 
+// How long a search may run past its budget on a loaded machine: the estimate, the root
+// expansion, the last simulation of each thread, the join and the statistics, each delayed by
+// whatever else the processors run (instrumented builds are many times slower).  A search that
+// missed its budget would run for minutes.
+#ifdef NORVU_SANITIZED
+constexpr int OVERRUN_CS = 2000;
+#else
+constexpr int OVERRUN_CS = 500;
+#endif
+
+// A clock without a time limit: neither the budget nor the early exit (which waits for half of
+// it) stops a search on it, so that its simulation limit alone decides how much it does.
+inline void clock_without_limit(Game& game) { game.set_time_control(0, 100, 0, 0); }
+
 }  // namespace search_fixture

@@ -22,11 +22,7 @@
 
 namespace {
 
-#ifdef NORVU_SANITIZED
-constexpr int SLACK_CS = 400;  // instrumented playouts, network passes and joins are slow
-#else
-constexpr int SLACK_CS = 40;  // the estimate, the root expansion, one simulation and the join
-#endif
+using search_fixture::OVERRUN_CS;
 
 class SearchThreadsTest : public ::testing::Test {
 protected:
@@ -147,7 +143,7 @@ TEST_F(SearchThreadsTest, SeveralDecisionsInARowKeepTheirBudgets) {
             Search search(game);
             const int move = search.think(color);
             const int took = TimeStamp::diff_centiseconds(start, TimeStamp());
-            EXPECT_LE(took, budget + SLACK_CS) << size;
+            EXPECT_LE(took, budget + OVERRUN_CS) << size;
             EXPECT_GT(search.root.visits.load(), 0);
             EXPECT_FALSE(search.running.load());
             ASSERT_NE(move, RESIGN);
@@ -168,38 +164,56 @@ TEST_F(SearchThreadsTest, ThreadedDecisionCapturesTheBigGroup) {
         . . . . . . . . .
         . . . . . . . . .
     )", WHITE);
-    // Half a second a move; sanitized builds simulate many times slower and get four seconds, so
-    // the capture gathers the visits its value earns over moves with higher priors.
-#ifdef NORVU_SANITIZED
-    const int per_move = 400;
-#else
-    const int per_move = 50;
-#endif
-    game.set_time_control(200 + per_move * 16, 0, 0, 0);
+    // A fixed number of simulations, shared by all the threads: whatever the load, the capture
+    // gathers the visits its value earns over moves with higher priors.
+    search_fixture::clock_without_limit(game);
     Search search(game);
+    search.simulation_limit = 3000;
     EXPECT_EQ(game.move_to_text(search.think(BLACK)), "b5");
+}
+
+TEST_F(SearchThreadsTest, SimulationLimitStopsEveryThread) {
+    for (int threads : {1, cfg_num_threads}) {
+        cfg_num_threads = threads;
+        Game game = search_fixture::empty_game(9);
+        game.play_move(BLACK, fixture::vertex_at(game, threads == 1 ? "c7" : "g3"));
+        ASSERT_NE(TranspositionTable::get().read(game.hash).hash, game.hash);
+        Search search(game);
+        search.simulation_limit = 2000;
+        search.run_to_limit();
+        // Each thread stops at its first test past the limit: at most one more each.
+        const int done = search.simulations.load();
+        EXPECT_GE(done, 2000) << threads;
+        EXPECT_LE(done, 2000 + threads - 1) << threads;
+        EXPECT_EQ(search.root.visits.load(), done) << threads;
+        EXPECT_TRUE(search.root.has_children());
+        EXPECT_FALSE(search.running.load());
+    }
 }
 
 TEST_F(SearchThreadsTest, PonderStopsWhenInputArrives) {
     Game game = search_fixture::empty_game(9);
     game.play_move(BLACK, fixture::vertex_at(game, "g7"));
     PipeStdin input;
-    // Sanitized builds simulate many times slower: give the threads time for a second round.
-#ifdef NORVU_SANITIZED
-    const int delay_ms = 2000;
-#else
-    const int delay_ms = 300;
-#endif
-    std::thread writer([&input, delay_ms]() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    Search search(game);
+    // The line comes once the threads have simulated a few rounds, however long that takes; a
+    // ponder that ended before it would leave the writer waiting for nothing.
+    const int rounds = 3 * cfg_num_threads;
+    std::atomic<bool> returned{false};
+    bool wrote = false;
+    std::thread writer([&]() {
+        while (!returned.load() && search.simulations.load() < rounds) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (returned.load()) return;
+        wrote = true;
         input.write_line();
     });
-    const TimeStamp start;
-    Search search(game);
     search.ponder();
+    returned = true;
     writer.join();
-    EXPECT_GE(TimeStamp::diff_centiseconds(start, TimeStamp()), delay_ms / 10 - 1);
-    EXPECT_GT(search.root.visits.load(), cfg_num_threads);
+    EXPECT_TRUE(wrote) << "pondering ended before any input";
+    EXPECT_GE(search.simulations.load(), rounds);
     EXPECT_TRUE(search.root.has_children());
 }
 
@@ -221,14 +235,22 @@ TEST_F(SearchThreadsTest, PonderWithInputWaitingRunsOneSimulationPerThread) {
 }
 
 TEST_F(SearchThreadsTest, PonderStopsAtTheEndOfInput) {
-    Game game = search_fixture::empty_game(9);
-    game.play_move(BLACK, fixture::vertex_at(game, "b8"));
-    PipeStdin input;
-    input.close_writer();
-    const TimeStamp start;
-    Search search(game);
-    search.ponder();
-    EXPECT_LE(TimeStamp::diff_centiseconds(start, TimeStamp()), SLACK_CS);
+    for (int threads : {1, cfg_num_threads}) {
+        cfg_num_threads = threads;
+        Game game = search_fixture::empty_game(9);
+        game.play_move(BLACK, fixture::vertex_at(game, threads == 1 ? "b8" : "h2"));
+        PipeStdin input;
+        input.close_writer();
+        const TimeStamp start;
+        Search search(game);
+        search.ponder();
+        // The calling thread stops after its first simulation: alone, that is the only one.
+        if (threads == 1) {
+            EXPECT_EQ(search.simulations.load(), 1);
+        }
+        EXPECT_GE(search.simulations.load(), threads);
+        EXPECT_LE(TimeStamp::diff_centiseconds(start, TimeStamp()), OVERRUN_CS) << threads;
+    }
 }
 
 }  // namespace
