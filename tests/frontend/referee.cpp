@@ -155,10 +155,11 @@ public:
         return ask(command, &ignored);
     }
 
-    // The raw reply (for moves the other engine might refuse).
+    // The raw reply (for moves the other engine might refuse).  An engine that ends while it
+    // answers may have written part of the reply first (a crash is not timed to the output).
     std::string raw(const std::string& command, double seconds = 120) {
         std::string reply = process_->command(command, seconds);
-        for (int retry = 0; retry < 2 && restartable_ && reply.empty() && has_ended(); retry++) {
+        for (int retry = 0; retry < 2 && restartable_ && !complete(reply) && has_ended(); retry++) {
             if (!restart(command)) break;
             reply = process_->command(command, seconds);
         }
@@ -188,7 +189,12 @@ private:
         }
     }
 
-    // After an empty reply: whether the process ends within a moment (its output closes just
+    // Whether the reply ends with the empty line that ends every GTP reply.
+    static bool complete(const std::string& reply) {
+        return reply.size() >= 2 && reply.compare(reply.size() - 2, 2, "\n\n") == 0;
+    }
+
+    // After an incomplete reply: whether the process ends within a moment (its output closes just
     // before it can be waited for).
     bool has_ended() {
         for (int k = 0; k < 200; k++) {
