@@ -4,7 +4,6 @@
 // times the multipliers of all its set feature bits.
 
 #include <map>
-#include <string>
 #include <vector>
 
 #include "evaluation/move_features.h"
@@ -30,11 +29,6 @@ public:
     // The prior of one candidate: the pattern multiplier times the multiplier of every set
     // bit, multiplied in single precision in increasing bit order.
     float score(const MoveFeatures& features) const;
-
-    // Learns these weights from a collection of game records (the weight-learning tool; it
-    // lives with the tools and does not return, unless the collection gives nothing to learn
-    // from: false then).
-    bool tune(const std::string& path);
 };
 
 // The prior of vertex (a point or PASS) for the side to move of position, from its move

@@ -32,7 +32,7 @@ void gtp_tune(Game&, int id, const std::string& text) {
     const std::string name = file_argument(text);
     FeatureWeights learned;
     try {
-        if (!learned.tune(name)) {
+        if (!tune_feature_weights(learned, name, 0)) {
             gtp_fail_printf(id, "%s: %s", TUNE_NOTHING_TO_LEARN, name.c_str());
         }
     } catch (const SgfError& e) {

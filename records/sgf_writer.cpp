@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "evaluation/dead_stones.h"
-#include "rules/board.h"
 
 namespace {
 
@@ -19,7 +18,8 @@ std::string number_text(double value) {
 
 }  // namespace
 
-std::string Board::move_to_sgf(int vertex) const {
+std::string move_to_sgf(const Board& board, int vertex) {
+    const int board_size = board.board_size;
     if (vertex == PASS || vertex == RESIGN) {
         return board_size <= 19 ? "tt" : "";
     }
@@ -57,7 +57,7 @@ std::string sgf_from_game(const Game& game) {
             const int vertex = start.xy_to_vertex(x, y);
             const int colour = start.squares[vertex];
             if (colour == BLACK || colour == WHITE) {
-                stones[colour] += "[" + start.move_to_sgf(vertex) + "]";
+                stones[colour] += "[" + move_to_sgf(start, vertex) + "]";
             }
         }
     }
@@ -77,7 +77,7 @@ std::string sgf_from_game(const Game& game) {
     for (std::size_t k = 1; k < game.history.size(); ++k) {
         const SuperkoPosition& after = game.history[k];
         text += after.to_move == WHITE ? ";B[" : ";W[";
-        text += after.move_to_sgf(after.last_move);
+        text += move_to_sgf(after, after.last_move);
         text += "]";
         if (k % 10 == 0) {
             text += "\n";

@@ -1,9 +1,15 @@
 #pragma once
-// SGF text of a whole game.
+// SGF text of a whole game, and the SGF point text of a vertex.
 
 #include <string>
 
+#include "rules/board.h"
 #include "rules/game.h"
+
+// The SGF point text of a vertex on board: two letters, column then row from the top ("aa" is
+// the upper left corner); "tt" for PASS and RESIGN on boards up to 19x19 and "" on larger ones;
+// "error" for a number that is not a vertex of the board's array.
+std::string move_to_sgf(const Board& board, int vertex);
 
 // The SGF text of the game: a header with board size, komi, player names and a result from
 // the Monte-Carlo final score of the current position, the handicap (HA, when there is one)

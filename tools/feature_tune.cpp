@@ -387,5 +387,3 @@ bool tune_feature_weights(FeatureWeights& weights, const std::string& path, int 
     run_tune_passes(weights, teams, good, 1, passes <= 0 ? 0 : passes);
     return true;
 }
-
-bool FeatureWeights::tune(const std::string& path) { return tune_feature_weights(*this, path, 0); }

@@ -3,8 +3,8 @@
 // teams of candidate moves described by their move features, the move played being the
 // winner; the feature and pattern multipliers are then fitted to the teams by
 // minorization-maximization for a generalized Bradley-Terry model, pass after pass, each pass
-// writing "r_fparam<pass>.txt" in the working directory.  FeatureWeights::tune runs the passes
-// without end; the pieces below let a caller run a bounded number.
+// writing "r_fparam<pass>.txt" in the working directory.  "tune" runs the passes without end
+// (tune_feature_weights with no pass limit); the pieces below let a caller run a bounded number.
 
 #include <string>
 #include <vector>

@@ -51,18 +51,18 @@ TEST(SgfWriter, PointTexts) {
     Game g19 = new_game(19);
     Game g21 = new_game(21);
     Game g2 = new_game(2);
-    EXPECT_EQ(g19.move_to_sgf(g19.xy_to_vertex(3, 3)), "dp");
-    EXPECT_EQ(g19.move_to_sgf(g19.xy_to_vertex(0, 18)), "aa");
-    EXPECT_EQ(g19.move_to_sgf(g19.xy_to_vertex(18, 0)), "ss");
-    EXPECT_EQ(g19.move_to_sgf(PASS), "tt");
-    EXPECT_EQ(g19.move_to_sgf(RESIGN), "tt");
-    EXPECT_EQ(g19.move_to_sgf(-3), "error");
-    EXPECT_EQ(g19.move_to_sgf(21 * 21), "error");
-    EXPECT_EQ(g21.move_to_sgf(PASS), "");
-    EXPECT_EQ(g21.move_to_sgf(RESIGN), "");
-    EXPECT_EQ(g21.move_to_sgf(g21.xy_to_vertex(20, 0)), "uu");
-    EXPECT_EQ(g2.move_to_sgf(g2.xy_to_vertex(1, 0)), "bb");
-    EXPECT_EQ(g2.move_to_sgf(16), "error");
+    EXPECT_EQ(move_to_sgf(g19, g19.xy_to_vertex(3, 3)), "dp");
+    EXPECT_EQ(move_to_sgf(g19, g19.xy_to_vertex(0, 18)), "aa");
+    EXPECT_EQ(move_to_sgf(g19, g19.xy_to_vertex(18, 0)), "ss");
+    EXPECT_EQ(move_to_sgf(g19, PASS), "tt");
+    EXPECT_EQ(move_to_sgf(g19, RESIGN), "tt");
+    EXPECT_EQ(move_to_sgf(g19, -3), "error");
+    EXPECT_EQ(move_to_sgf(g19, 21 * 21), "error");
+    EXPECT_EQ(move_to_sgf(g21, PASS), "");
+    EXPECT_EQ(move_to_sgf(g21, RESIGN), "");
+    EXPECT_EQ(move_to_sgf(g21, g21.xy_to_vertex(20, 0)), "uu");
+    EXPECT_EQ(move_to_sgf(g2, g2.xy_to_vertex(1, 0)), "bb");
+    EXPECT_EQ(move_to_sgf(g2, 16), "error");
     // Every point of every size reads back as itself.
     for (int size = 2; size <= 25; ++size) {
         Game g = new_game(size);
@@ -71,10 +71,10 @@ TEST(SgfWriter, PointTexts) {
         for (int x = 0; x < size; ++x) {
             for (int y = 0; y < size; ++y) {
                 const int v = g.xy_to_vertex(x, y);
-                ASSERT_EQ(node.sgf_to_vertex(g.move_to_sgf(v)), v) << size << " " << x << " " << y;
+                ASSERT_EQ(node.sgf_to_vertex(move_to_sgf(g, v)), v) << size << " " << x << " " << y;
             }
         }
-        EXPECT_EQ(node.sgf_to_vertex(g.move_to_sgf(PASS)), PASS) << size;
+        EXPECT_EQ(node.sgf_to_vertex(move_to_sgf(g, PASS)), PASS) << size;
     }
 }
 
@@ -244,7 +244,7 @@ TEST(SgfWriter, AnOutsideParserReadsTheText) {
             for (int x = 0; x < c.size; ++x) {
                 for (int y = 0; y < c.size; ++y) {
                     if (start.squares[start.xy_to_vertex(x, y)] == BLACK) {
-                        stones += (stones.empty() ? "" : ",") + start.move_to_sgf(start.xy_to_vertex(x, y));
+                        stones += (stones.empty() ? "" : ",") + move_to_sgf(start, start.xy_to_vertex(x, y));
                     }
                 }
             }
@@ -258,7 +258,7 @@ TEST(SgfWriter, AnOutsideParserReadsTheText) {
                     " RU=Chinese SZ=" + std::to_string(c.size) + "\n";
         for (std::size_t k = 1; k < game.history.size(); ++k) {
             const SuperkoPosition& p = game.history[k];
-            expected += std::string(p.to_move == WHITE ? "B " : "W ") + p.move_to_sgf(p.last_move) + "\n";
+            expected += std::string(p.to_move == WHITE ? "B " : "W ") + move_to_sgf(p, p.last_move) + "\n";
         }
         EXPECT_EQ(output, expected);
     }
