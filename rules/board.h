@@ -177,6 +177,9 @@ public:
 
     // "pass", "resign", a point such as "q16", or "error" for anything else.
     std::string move_to_text(int vertex) const;
+    // The vertex of a point text such as "q16": a letter (not "i"), then the row's digits,
+    // anything after them ignored; 0 for a text that names no point of this board.
+    int point_from_text(const std::string& text) const;
     // The board diagram on the log stream, the given last move in parentheses.
     void print(int last_move) const;
 
@@ -189,9 +192,4 @@ public:
     float area_score(float subtract) const;
     // Stones plus single-point eyes, Black minus White, minus subtract.
     float quick_score(float subtract) const;
-
-    // --- Defined elsewhere ---
-
-    // The SGF point text of a vertex; defined with the SGF writer in records/.
-    std::string move_to_sgf(int vertex) const;
 };

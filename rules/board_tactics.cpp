@@ -1,5 +1,4 @@
 #include "rules/board.h"
-#include "rules/position.h"
 
 bool Board::is_self_atari(int colour, int vertex) const {
     if (two_or_more_empty_neighbours(neighbour_counts[vertex])) return false;
@@ -175,18 +174,4 @@ bool ladder_loop(Board& s, int defender, int r, int depth) {
 
 bool Board::is_ladder_capture(int colour, int vertex, int depth) const {
     return ladder_read(*this, colour, vertex, depth);
-}
-
-std::vector<int> Position::legal_moves(int colour) const {
-    std::vector<int> moves;
-    moves.reserve(static_cast<size_t>(empty_count) + 1);
-    for (int i = 0; i < empty_count; i++) {
-        const int p = empty_points[i];
-        if (p == ko_point) continue;
-        if (empty_neighbour_count(p) > 0 || !is_suicide(p, colour)) {
-            moves.push_back(p);
-        }
-    }
-    moves.push_back(PASS);
-    return moves;
 }

@@ -2,7 +2,6 @@
 #include <climits>
 
 #include "rules/board.h"
-#include "rules/game.h"
 #include "rules/log.h"
 
 namespace {
@@ -79,32 +78,21 @@ void Board::print(int last_move) const {
     log_printf("\n\n");
 }
 
-bool Game::play_text_move(const std::string& colour_text, const std::string& vertex_text) {
-    int colour;
-    if (colour_text == "w" || colour_text == "white") {
-        colour = WHITE;
-    } else if (colour_text == "b" || colour_text == "black") {
-        colour = BLACK;
-    } else {
-        return false;
-    }
-    if (vertex_text.size() < 2) return false;
-    const unsigned char first = static_cast<unsigned char>(vertex_text[0]);
-    const unsigned char second = static_cast<unsigned char>(vertex_text[1]);
-    if (!std::isalpha(first) || !std::isdigit(second) || first == 'i') return false;
+int Board::point_from_text(const std::string& text) const {
+    if (text.size() < 2) return 0;
+    const unsigned char first = static_cast<unsigned char>(text[0]);
+    const unsigned char second = static_cast<unsigned char>(text[1]);
+    if (!std::isalpha(first) || !std::isdigit(second) || first == 'i') return 0;
     const int x = letter_column(static_cast<char>(first));
-    if (x < 0) return false;
+    if (x < 0) return 0;
     // The row: the leading digits after the letter, the rest ignored; a number too large
     // for an int is refused.
     long long row = 0;
-    for (size_t i = 1; i < vertex_text.size() && std::isdigit(static_cast<unsigned char>(vertex_text[i])); i++) {
-        row = row * 10 + (vertex_text[i] - '0');
-        if (row > INT_MAX) return false;
+    for (size_t i = 1; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); i++) {
+        row = row * 10 + (text[i] - '0');
+        if (row > INT_MAX) return 0;
     }
     const int y = static_cast<int>(row) - 1;
-    if (x >= board_size || y < 0 || y >= board_size) return false;
-    const int v = xy_to_vertex(x, y);
-    if (squares[v] != EMPTY) return false;
-    play_move(colour, v);
-    return true;
+    if (x >= board_size || y < 0 || y >= board_size) return 0;
+    return xy_to_vertex(x, y);
 }

@@ -141,6 +141,21 @@ bool Game::set_fixed_handicap(int stones) {
     return true;
 }
 
+bool Game::play_text_move(const std::string& colour_text, const std::string& vertex_text) {
+    int colour;
+    if (colour_text == "w" || colour_text == "white") {
+        colour = WHITE;
+    } else if (colour_text == "b" || colour_text == "black") {
+        colour = BLACK;
+    } else {
+        return false;
+    }
+    const int v = point_from_text(vertex_text);
+    if (v == 0 || squares[v] != EMPTY) return false;
+    play_move(colour, v);
+    return true;
+}
+
 void Game::set_time_control(int main_time, int byo_time, int byo_stones, int byo_periods) {
     clock.main_time = main_time;
     clock.byo_time = byo_time;

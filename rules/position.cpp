@@ -49,3 +49,17 @@ int Position::play_move_fast(int vertex) {
     to_move = !to_move;
     return vertex;
 }
+
+std::vector<int> Position::legal_moves(int colour) const {
+    std::vector<int> moves;
+    moves.reserve(static_cast<size_t>(empty_count) + 1);
+    for (int i = 0; i < empty_count; i++) {
+        const int p = empty_points[i];
+        if (p == ko_point) continue;
+        if (empty_neighbour_count(p) > 0 || !is_suicide(p, colour)) {
+            moves.push_back(p);
+        }
+    }
+    moves.push_back(PASS);
+    return moves;
+}
