@@ -124,15 +124,14 @@ void write_reply(char marker, int id, const char* format, va_list args) {
     last_reply_failed = marker == '?';
 }
 
-// The name is the word after the command word; without one it stays the command word itself,
-// which is a listed name.
+// The name is the word after the command word, which GTP requires.
 void known_command(Game&, int id, const std::string& text) {
     GtpArgs args(text);
-    std::string name = args.command();
-    std::string word;
-    args >> word;
-    if (args.ok()) {
-        name = word;
+    std::string name;
+    args >> name;
+    if (!args.ok()) {
+        gtp_fail_printf(id, "syntax not understood");
+        return;
     }
     bool known = false;
     for (const Command& command : commands) {
@@ -200,8 +199,8 @@ std::string gtp_normalise_line(const std::string& line) {
         unsigned char c = static_cast<unsigned char>(raw);
         if (c == 9) {
             c = ' ';
-        } else if ((c >= 1 && c <= 8) || (c >= 11 && c <= 31) || c == 127) {
-            continue;
+        } else if (c <= 8 || (c >= 11 && c <= 31) || c == 127) {
+            continue;  // control characters, NUL included, are no part of a command
         }
         if (!keep_case && c >= 'A' && c <= 'Z') {
             c = static_cast<unsigned char>(c - 'A' + 'a');
@@ -228,23 +227,25 @@ void gtp_execute(Game& game, const std::string& line) {
         std::exit(0);
     }
 
+    // The id is a whole first word of digits ("1xname" and "6.5" are commands without one).
+    // An id that does not fit an int is not echoed and leaves the command empty, as does a
+    // line that ends after the id.
     int id = -1;
-    std::string text;
-    if (input[0] >= '0' && input[0] <= '9') {
-        // The id, then exactly one more character (normally the blank after it), then the
-        // command.  An id that does not fit an int is not echoed; a line that ends after the
-        // id leaves the command empty.
-        std::istringstream in(input);
+    std::string text = input;
+    std::size_t digits = 0;
+    while (digits < input.size() && input[digits] >= '0' && input[digits] <= '9') {
+        digits++;
+    }
+    if (digits > 0 && (digits == input.size() || is_white_space(input[digits]))) {
+        std::istringstream in(input.substr(0, digits));
         int number = 0;
-        char separator = 0;
+        text.clear();
         if (in >> number) {
             id = number;
-            if (in.get(separator)) {
-                text = input.substr(std::size_t(in.tellg()));
+            if (digits < input.size()) {
+                text = input.substr(digits + 1);
             }
         }
-    } else {
-        text = input;
     }
 
     const Command* command = find_command(text);

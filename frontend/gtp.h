@@ -18,7 +18,7 @@ extern const std::vector<std::string> gtp_commands;
 void gtp_execute(Game& game, const std::string& line);
 
 // The line as the executor reads it: a "#" and everything after it removed, tabs turned into
-// blanks, other control characters dropped, runs of white space collapsed to one character,
+// blanks, other control characters (NUL included) dropped, runs of white space collapsed to one character,
 // white space at both ends removed, and everything lower-cased unless what is left of the raw
 // line contains "loadsgf".  An empty result is a line that gets no reply.
 std::string gtp_normalise_line(const std::string& line);

@@ -19,16 +19,16 @@
 namespace {
 
 // The line as the engine reads it, written here from the protocol's rules (the comment from
-// "#" on removed, tabs to blanks, other control characters dropped, lower case unless what is
-// left holds "loadsgf", runs of white space collapsed, white space at both ends removed).
+// "#" on removed, tabs to blanks, other control characters (NUL too) dropped, runs of white
+// space collapsed, white space at both ends removed), and lower-cased here so that the command
+// word is found whatever its case.
 std::string normalise(const std::string& raw) {
     const std::string line = raw.substr(0, raw.find('#'));
-    const bool keep_case = line.find("loadsgf") != std::string::npos;
     std::string out;
     for (unsigned char c : line) {
         if (c == '\t') c = ' ';
-        else if ((c >= 1 && c <= 8) || (c >= 11 && c <= 31) || c == 127) continue;
-        if (!keep_case && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+        else if (c <= 8 || (c >= 11 && c <= 31) || c == 127) continue;
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
         if ((c == ' ' || c == '\n') && (out.empty() || out.back() == ' ' || out.back() == '\n')) continue;
         out.push_back(static_cast<char>(c));
     }
@@ -138,6 +138,13 @@ private:
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The length of the line's id word, 0 when the first word is not all digits.
+std::size_t id_digits(const std::string& line) {
+    std::size_t n = 0;
+    while (n < line.size() && is_digit(line[n])) n++;
+    return n < line.size() && line[n] != ' ' && line[n] != '\n' ? 0 : n;
+}
+
 // Checks the output of one line; returns an empty text when it is right.
 std::string check(const std::string& normalised, const std::string& out) {
     const bool silent = normalised.empty();
@@ -147,11 +154,10 @@ std::string check(const std::string& normalised, const std::string& out) {
     if (out.size() < 4 || (out[0] != '=' && out[0] != '?')) {
         return "no well-formed reply";
     }
-    // The id: the leading number of the line when it fits an int.
+    // The id: the first word of the line when it is all digits and fits an int.
     std::string id;
-    if (is_digit(normalised[0])) {
-        std::size_t n = 0;
-        while (n < normalised.size() && is_digit(normalised[n])) n++;
+    const std::size_t n = id_digits(normalised);
+    if (n > 0) {
         std::size_t first = 0;
         while (first + 1 < n && normalised[first] == '0') first++;
         const std::string digits = normalised.substr(first, n - first);
@@ -201,9 +207,7 @@ int main(int argc, char** argv) {
         std::string line = fuzzer.line();
         std::string normalised = normalise(line);
         std::string command = normalised;
-        if (!command.empty() && is_digit(command[0])) {
-            std::size_t n = 0;
-            while (n < command.size() && is_digit(command[n])) n++;
+        if (const std::size_t n = id_digits(command)) {
             command = n < command.size() ? command.substr(n + 1) : "";
         }
         if (excluded(command) || normalised == "exit") {
