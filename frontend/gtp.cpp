@@ -190,9 +190,7 @@ void gtp_fail_printf(int id, const char* format, ...) {
 void gtp_reply_empty(int id) { gtp_printf(id, "%s", ""); }
 
 std::string gtp_normalise_line(const std::string& line) {
-    // The comment goes first, so a "loadsgf" inside it keeps no case.
     const std::string text = line.substr(0, line.find('#'));
-    const bool keep_case = text.find("loadsgf") != std::string::npos;
     std::string out;
     out.reserve(text.size());
     for (const char raw : text) {
@@ -201,9 +199,6 @@ std::string gtp_normalise_line(const std::string& line) {
             c = ' ';
         } else if (c <= 8 || (c >= 11 && c <= 31) || c == 127) {
             continue;  // control characters, NUL included, are no part of a command
-        }
-        if (!keep_case && c >= 'A' && c <= 'Z') {
-            c = static_cast<unsigned char>(c - 'A' + 'a');
         }
         if (is_white_space(char(c)) && (out.empty() || is_white_space(out.back()))) {
             continue;  // leading white space, or a run
@@ -222,7 +217,7 @@ void gtp_execute(Game& game, const std::string& line) {
     if (input.empty()) {
         return;  // empty, white space only or a comment only: no command, no reply
     }
-    if (input == "exit") {
+    if (gtp_lower_case(input) == "exit") {
         std::fflush(stdout);
         std::exit(0);
     }
@@ -248,6 +243,10 @@ void gtp_execute(Game& game, const std::string& line) {
         }
     }
 
+    // The command word counts whatever its case; the arguments keep theirs, for file names.
+    for (std::size_t i = 0; i < text.size() && !is_white_space(text[i]); i++) {
+        text[i] = gtp_lower_case(text[i]);
+    }
     const Command* command = find_command(text);
     if (command == nullptr) {
         gtp_fail_printf(id, "unknown command");

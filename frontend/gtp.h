@@ -19,8 +19,9 @@ void gtp_execute(Game& game, const std::string& line);
 
 // The line as the executor reads it: a "#" and everything after it removed, tabs turned into
 // blanks, other control characters (NUL included) dropped, runs of white space collapsed to one character,
-// white space at both ends removed, and everything lower-cased unless what is left of the raw
-// line contains "loadsgf".  An empty result is a line that gets no reply.
+// white space at both ends removed.  The case is kept: the executor lower-cases the command word
+// and the handlers the words they compare, never a file name.  An empty result is a line that
+// gets no reply.
 std::string gtp_normalise_line(const std::string& line);
 
 // Success reply "= " (or "=<id> " when id is not -1), the formatted text, an empty line.

@@ -17,14 +17,6 @@ namespace {
 // playout scores out of their range.
 constexpr float MAX_KOMI = 625.0f;
 
-// "pass" or "resign" in any case (a line that holds "loadsgf" keeps its case).
-bool is_pass_word(std::string word) {
-    for (char& c : word) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return word == "pass" || word == "resign";
-}
-
 }  // namespace
 
 int gtp_colour(const std::string& word) {
@@ -111,7 +103,7 @@ void gtp_play(Game& game, int id, const std::string& text) {
     std::string colour;
     std::string vertex;
     args >> colour >> vertex;
-    const bool pass = is_pass_word(vertex);
+    const bool pass = vertex == "pass" || vertex == "resign";
     if (!args.ok()) {
         gtp_fail_printf(id, "syntax not understood");
     } else if (!game.has_room_for(1)) {

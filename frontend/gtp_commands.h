@@ -17,14 +17,34 @@ class Game;
 
 using GtpHandler = void (*)(Game& game, int id, const std::string& text);
 
+// A to Z as a to z; every other byte as it is.
+inline char gtp_lower_case(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+inline std::string gtp_lower_case(std::string word) {
+    for (char& c : word) {
+        c = gtp_lower_case(c);
+    }
+    return word;
+}
+
 // The command text as a stream of white-space-separated items with the command word already
-// read, so the next item is the first argument.
+// read, so the next item is the first argument.  Words come lower-cased, so that colours,
+// vertices and the other words commands compare count whatever their case; a file name is
+// read with file_name, which keeps it as written.
 class GtpArgs {
 public:
-    explicit GtpArgs(const std::string& text) : in_(text) { in_ >> command_; }
+    explicit GtpArgs(const std::string& text) : in_(text) { *this >> command_; }
     template <class T>
     GtpArgs& operator>>(T& value) {
         in_ >> value;
+        return *this;
+    }
+    GtpArgs& operator>>(std::string& word) {
+        in_ >> word;
+        word = gtp_lower_case(word);
+        return *this;
+    }
+    GtpArgs& file_name(std::string& name) {
+        in_ >> name;
         return *this;
     }
     // True while every read so far succeeded.

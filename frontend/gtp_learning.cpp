@@ -19,7 +19,7 @@ namespace {
 std::string file_argument(const std::string& text) {
     GtpArgs args(text);
     std::string name;
-    args >> name;
+    args.file_name(name);
     return name;
 }
 

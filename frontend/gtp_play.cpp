@@ -223,7 +223,7 @@ void gtp_loadsgf(Game& game, int id, const std::string& text) {
     GtpArgs args(text);
     std::string file;
     int moves = 0;
-    args >> file >> moves;
+    args.file_name(file) >> moves;
     if (!args.ok()) {
         moves = 999;
     }

@@ -92,8 +92,8 @@ TEST_F(GtpTest, FramingIdsAndNormalisation) {
         {"blank runs collapse", {"boardsize     9", "1 mc_score"}, "= \n\n=1 W+7.5\n\n"},
         {"a prefix is no command", {"boardsizex 9", "mc_scorez"}, "? unknown command\n\n? unknown command\n\n"},
         {"percent in a line", {"%s%n%x"}, "? unknown command\n\n"},
-        {"a line holding loadsgf keeps its case", {"Komi 5 loadsgf", "komi 5 LOADSGF"},
-         "? unknown command\n\n= \n\n"},
+        {"the command word in any case, whatever the line holds", {"Komi 5 loadsgf", "KOMI 5 LOADSGF"},
+         "= \n\n= \n\n"},
     });
 }
 
@@ -238,6 +238,7 @@ TEST_F(GtpTest, ProtocolCommands) {
         {"known, prefix word alone", {"known_commandx"}, "? unknown command\n\n"},
         {"known of a prefix of a name", {"known_command genmov"}, "= false\n\n"},
         {"known of a GUI's command", {"known_command gogui-analyze_commands"}, "= false\n\n"},
+        {"known in upper case", {"KNOWN_COMMAND loadsgf", "Known_Command PLAY"}, "= true\n\n= true\n\n"},
     });
     const std::string list =
         "= protocol_version\nname\nversion\nquit\nknown_command\nlist_commands\nquit\nboardsize\n"
@@ -625,16 +626,25 @@ TEST_F(GtpTest, LoadSgf) {
     std::remove(path.c_str());
 }
 
+// The command word in any case, the file name as written: beside a file whose name differs
+// only in case, the other file is read, and a missing one is named as written.
 TEST_F(GtpTest, LoadSgfKeepsTheCaseOfTheFileName) {
     const std::string path = std::string(NORVU_BINARY_DIR) + "/frontend_Mixed_CASE.sgf";
-    {
-        std::ofstream out(path);
-        out << "(;SZ[13];B[dd])";
-    }
-    EXPECT_EQ(run("LOADSGF\t" + path + "  0"), "? Error opening file\n\n");
-    EXPECT_EQ(run("loadsgf\t" + path + "  0"), "= \n\n");
+    const std::string lower = std::string(NORVU_BINARY_DIR) + "/frontend_mixed_case.sgf";
+    std::ofstream(path) << "(;SZ[13];B[dd])";
+    std::ofstream(lower) << "(;SZ[9];B[ee])";
+    EXPECT_EQ(run("LOADSGF\t" + path + "  0"), "= \n\n");
     EXPECT_EQ(game.get_board_size(), 13);
-    EXPECT_EQ(game.stones_on_board[BLACK], 0);
+    EXPECT_EQ(run("loadsgf\t" + lower + "  0"), "= \n\n");
+    EXPECT_EQ(game.get_board_size(), 9);
+    EXPECT_EQ(run("LoadSgf " + path + " 1"), "= \n\n");
+    EXPECT_EQ(game.get_board_size(), 13);
+    EXPECT_EQ(game.stones_on_board[BLACK], 1);
+    std::remove(lower.c_str());
+    const std::uint64_t hash = game.hash;
+    EXPECT_EQ(run("loadsgf " + std::string(NORVU_BINARY_DIR) + "/frontend_MIXED_case.sgf"),
+              "? Error opening file\n\n");
+    EXPECT_EQ(game.hash, hash);
     std::remove(path.c_str());
 }
 

@@ -55,6 +55,18 @@ TEST_F(LearningGtp, UnreadableCollectionsFailAndTheProgramGoesOn) {
               "= Norvu\n\n");
 }
 
+// The tools read the file named, in its case: a file whose name differs only in case is not
+// read, and the failure names the file as written.
+TEST_F(LearningGtp, FileNamesKeepTheirCase) {
+    std::ofstream("coll.sgf")
+        << "(;GM[1]SZ[19];B[pd];W[dp];B[pq];W[dd];B[qk];W[nc];B[pf];W[pb];B[qc];W[kc])\n";
+    EXPECT_EQ(run({"TUNE Coll.sgf", "genesplit Coll.sgf", "NetTune Coll.sgf"}),
+              "? Error opening file: Coll.sgf\n\n"
+              "? Error opening file: Coll.sgf\n\n"
+              "? Error opening file: Coll.sgf\n\n");
+    EXPECT_FALSE(exists("nettune_train.bin"));
+}
+
 // A directory or a device is no collection: each tool fails with the reader's message.
 TEST_F(LearningGtp, DirectoriesAndDevicesFailAndTheProgramGoesOn) {
     ASSERT_EQ(system("mkdir sub"), 0);
