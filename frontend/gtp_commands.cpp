@@ -180,20 +180,33 @@ void gtp_kgs_time_settings(Game& game, int id, const std::string& text) {
     game.set_time_control(settings[0], settings[1], settings[2], settings[3]);
 }
 
+const char* const GTP_BAD_HANDICAP = "Not a valid number of handicap stones";
+
+bool gtp_refuse_handicap_on_stones(const Game& game, int id) {
+    if (game.stones_on_board[BLACK] + game.stones_on_board[WHITE] == 0) {
+        return false;
+    }
+    gtp_fail_printf(id, "board not empty");
+    return true;
+}
+
 void gtp_fixed_handicap(Game& game, int id, const std::string& text) {
     GtpArgs args(text);
     int stones = 0;
     args >> stones;
+    if (gtp_refuse_handicap_on_stones(game, id)) {
+        return;
+    }
     if (!args.ok() || !game.set_fixed_handicap(stones)) {
-        gtp_fail_printf(id, "Not a valid number of handicap stones");
+        gtp_fail_printf(id, "%s", GTP_BAD_HANDICAP);
         return;
     }
     gtp_printf(id, "%s", gtp_stone_list(game).c_str());
 }
 
-// Every vertex word is played as a Black stone; unplayable ones are skipped and turn the
-// reply into "illegal move", but the others are still placed.  A list longer than the room
-// left in the game places nothing.
+// Black stones on the vertices given, as the start of the game.  Two to one less than the
+// board's points; any vertex that cannot take a stone (off the board, not a point, given
+// twice) fails the whole list, and the game stays as it was.
 void gtp_set_free_handicap(Game& game, int id, const std::string& text) {
     GtpArgs args(text);
     std::vector<std::string> vertices;
@@ -201,23 +214,31 @@ void gtp_set_free_handicap(Game& game, int id, const std::string& text) {
     while (args >> word, args.ok()) {
         vertices.push_back(word);
     }
-    if (!game.has_room_for(vertices.size())) {
-        gtp_fail_printf(id, "%s", GTP_GAME_TOO_LONG);
+    if (gtp_refuse_handicap_on_stones(game, id)) {
         return;
     }
-    bool all_placed = true;
+    const int size = game.get_board_size();
+    if (vertices.size() < 2 || vertices.size() > std::size_t(size * size - 1)) {
+        gtp_fail_printf(id, "%s", GTP_BAD_HANDICAP);
+        return;
+    }
+    // Placed on a copy of the position with a history of its own, so that a refused vertex
+    // leaves the game untouched; the clock stays the game's.
+    Game placed;
+    static_cast<SuperkoPosition&>(placed) = game;
+    placed.restart_history();
     for (const std::string& vertex : vertices) {
-        if (game.play_text_move("black", vertex)) {
-            game.handicap++;
-        } else {
-            all_placed = false;
+        if (!placed.play_text_move("black", vertex)) {
+            gtp_fail_printf(id, "illegal move");
+            return;
         }
     }
-    if (all_placed) {
-        gtp_printf(id, "%s", gtp_stone_list(game).c_str());
-    } else {
-        gtp_fail_printf(id, "illegal move");
-    }
+    placed.to_move = WHITE;
+    placed.restart_history();
+    placed.handicap = int(vertices.size());
+    placed.clock = game.clock;
+    game = placed;
+    gtp_printf(id, "%s", gtp_stone_list(game).c_str());
 }
 
 void gtp_kgs_chat(Game&, int id, const std::string& text) {

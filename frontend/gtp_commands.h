@@ -72,6 +72,12 @@ std::string gtp_stone_list(const Game& game);
 // The failure of the commands that add moves to a game that has no room for them.
 extern const char* const GTP_GAME_TOO_LONG;
 
+// The failure of the handicap commands for a count the board does not take.
+extern const char* const GTP_BAD_HANDICAP;
+// Handicap stones start a game: on a board that holds any stone the handicap commands reply
+// "board not empty" (true) and change nothing.
+bool gtp_refuse_handicap_on_stones(const Game& game, int id);
+
 // Thinks on the opponent's time until the next line is waiting, when pondering is allowed and
 // the game has not just been resigned ("genmove" and "time_left" after their reply).
 void gtp_ponder(Game& game);

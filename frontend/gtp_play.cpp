@@ -163,16 +163,21 @@ void gtp_time_left(Game& game, int id, const std::string& text) {
 }
 
 // Handicap stones of the controller's count chosen by the engine: the fixed pattern for up to
-// nine, then the centres of empty 3x3 blocks on a grid, then searched Black moves.
+// nine, then the centres of empty 3x3 blocks on a grid, then searched Black moves.  The count
+// is refused as by "set_free_handicap"; more than half the board places half of it.
 void gtp_place_free_handicap(Game& game, int id, const std::string& text) {
     GtpArgs args(text);
     int stones = 0;
     args >> stones;
-    const int size = game.get_board_size();
-    // A missing, unreadable, negative or single stone places nothing.
-    if (!args.ok() || stones < 2) {
-        stones = 0;
+    if (gtp_refuse_handicap_on_stones(game, id)) {
+        return;
     }
+    const int size = game.get_board_size();
+    if (!args.ok() || stones < 2 || stones > size * size - 1) {
+        gtp_fail_printf(id, "%s", GTP_BAD_HANDICAP);
+        return;
+    }
+    // At most half the board is placed; the reply lists the stones.
     stones = std::min(stones, size * size / 2);
 
     // The fixed pattern takes as many of the first nine as the board accepts.
@@ -210,7 +215,7 @@ void gtp_place_free_handicap(Game& game, int id, const std::string& text) {
         think_and_play(game, BLACK, Search::AVOID_PASS);
     }
 
-    game.to_move = stones != 0 ? WHITE : BLACK;
+    game.to_move = WHITE;
     game.restart_history();
     game.handicap = stones;
     gtp_printf(id, "%s", gtp_stone_list(game).c_str());

@@ -200,7 +200,7 @@ TEST_F(GtpTest, GameLengthIsCapped) {
         {"a stone", {"3 play w a1"}, "?3 game too long\n\n", full},
         {"genmove", {"genmove w"}, "? game too long\n\n", full},
         {"cleanup", {"kgs-genmove_cleanup b"}, "? game too long\n\n", full},
-        {"free handicap", {"set_free_handicap a1"}, "? game too long\n\n", full},
+        {"free handicap", {"set_free_handicap a1"}, "? Not a valid number of handicap stones\n\n", full},
         {"go answers nothing", {"go"}, "", full},
         {"auto answers nothing", {"auto"}, "", full},
         {"other commands go on", {"komi 0.5", "mc_score"}, "= \n\n= W+0.5\n\n",
@@ -219,7 +219,7 @@ TEST_F(GtpTest, GameLengthIsCapped) {
     game.init(19);
     std::string list = "set_free_handicap";
     for (int i = 0; i < 3611; i++) list += " a1";
-    EXPECT_EQ(run(list), "? game too long\n\n");
+    EXPECT_EQ(run(list), "? Not a valid number of handicap stones\n\n");
     EXPECT_EQ(state(game), START);
     EXPECT_EQ(game.handicap, 0);
 }
@@ -410,10 +410,10 @@ TEST_F(GtpTest, FixedAndFreeHandicap) {
          "= \n\n? Not a valid number of handicap stones\n\n"},
         {"fixed 4 on 9x9", {"boardsize 9", "fixed_handicap 4"}, "= \n\n= c3 c7 g3 g7\n\n"},
         {"fixed on an occupied point", {"play w q16", "fixed_handicap 2"},
-         "= \n\n? Not a valid number of handicap stones\n\n"},
+         "= \n\n? board not empty\n\n"},
         {"free, every stone placed", {"set_free_handicap d4 q16 k10"}, "= d4 k10 q16\n\n"},
-        {"free, no vertex", {"set_free_handicap"}, "= \n\n"},
-        {"free, one unplayable", {"set_free_handicap d4 i5 q16", "set_free_handicap"},
+        {"free, no vertex", {"set_free_handicap"}, "? Not a valid number of handicap stones\n\n"},
+        {"free, one unplayable", {"set_free_handicap d4 i5 q16", "set_free_handicap d4 q16"},
          "? illegal move\n\n= d4 q16\n\n"},
         {"free, upper case", {"SET_FREE_HANDICAP D4 C3"}, "= c3 d4\n\n"},
     });
@@ -425,10 +425,57 @@ TEST_F(GtpTest, FixedAndFreeHandicap) {
     EXPECT_EQ(game.move_number, 0u);
 
     game.init(19);
-    run({"set_free_handicap d4 q16 zz"});
+    run({"set_free_handicap d4 q16"});
     EXPECT_EQ(game.handicap, 2);
     EXPECT_EQ(game.get_to_move(), WHITE);
-    EXPECT_EQ(run("undo"), "= \n\n");  // the stones stay in the history
+    EXPECT_EQ(run("undo"), "? cannot undo\n\n");  // the stones are the start of the game
+}
+
+// Each case from a new 19x19 game: the replies, then the game, its handicap and its history.
+// Handicap stones go on an empty board only, as the start of the game, and a refused command
+// leaves everything as it was.
+TEST_F(GtpTest, HandicapCommandsFailAsGtpSaysAndChangeNothing) {
+    const auto with_history = [](const Game& g) {
+        return state(g) + " handicap " + std::to_string(g.handicap) + " history " +
+               std::to_string(g.history.size());
+    };
+    const std::string start = std::string(START) + " handicap 0 history 1";
+    const std::string after_a1 = "19x19 komi 7.5 move 1 B passes 0 stones 0/1 time 60000/60000 handicap 0 history 2";
+    const std::string bad = "? Not a valid number of handicap stones\n\n";
+    const StateTranscript cases[] = {
+        {"fixed on stones", {"play w a1", "fixed_handicap 3"}, "= \n\n? board not empty\n\n", after_a1},
+        {"place on stones", {"play w a1", "place_free_handicap 2"}, "= \n\n? board not empty\n\n", after_a1},
+        {"set on stones", {"play w a1", "set_free_handicap c3 g7"}, "= \n\n? board not empty\n\n", after_a1},
+        {"fixed twice", {"fixed_handicap 2", "5 fixed_handicap 2"}, "= d4 q16\n\n?5 board not empty\n\n",
+         "19x19 komi 7.5 move 0 W passes 0 stones 2/0 time 60000/60000 handicap 2 history 1"},
+        {"place one", {"place_free_handicap 1"}, bad, start},
+        {"place none", {"place_free_handicap 0"}, bad, start},
+        {"place a word", {"place_free_handicap x"}, bad, start},
+        {"place nothing", {"place_free_handicap"}, bad, start},
+        {"place the whole board", {"place_free_handicap 361"}, bad, start},
+        {"set no vertex", {"set_free_handicap"}, bad, start},
+        {"set one vertex", {"set_free_handicap e5"}, bad, start},
+        {"set a vertex twice", {"set_free_handicap e5 e5"}, "? illegal move\n\n", start},
+        {"set a pass", {"set_free_handicap c3 pass"}, "? illegal move\n\n", start},
+        {"set off the board", {"set_free_handicap c3 z1 g7"}, "? illegal move\n\n", start},
+        {"undo after set", {"set_free_handicap c3 g7 e5", "undo"}, "= c3 e5 g7\n\n? cannot undo\n\n",
+         "19x19 komi 7.5 move 0 W passes 0 stones 3/0 time 60000/60000 handicap 3 history 1"},
+        {"undo after fixed", {"fixed_handicap 3", "undo"}, "= d4 d16 q16\n\n? cannot undo\n\n",
+         "19x19 komi 7.5 move 0 W passes 0 stones 3/0 time 60000/60000 handicap 3 history 1"},
+        {"undo after place", {"place_free_handicap 2", "undo"}, "= d4 q16\n\n? cannot undo\n\n",
+         "19x19 komi 7.5 move 0 W passes 0 stones 2/0 time 60000/60000 handicap 2 history 1"},
+        {"after a stone taken back", {"play b d4", "undo", "SET_FREE_HANDICAP D4 Q16"}, "= \n\n= \n\n= d4 q16\n\n",
+         "19x19 komi 7.5 move 0 W passes 0 stones 2/0 time 60000/60000 handicap 2 history 1"},
+        {"all but one point of 2x2", {"boardsize 2", "set_free_handicap a1 a2 b1"}, "= \n\n= a1 a2 b1\n\n",
+         "2x2 komi 7.5 move 0 W passes 0 stones 3/0 time 60000/60000 handicap 3 history 1"},
+        {"every point of 2x2", {"boardsize 2", "set_free_handicap a1 a2 b1 b2"}, "= \n\n" + bad,
+         "2x2 komi 7.5 move 0 B passes 0 stones 0/0 time 60000/60000 handicap 0 history 1"},
+    };
+    for (const StateTranscript& c : cases) {
+        game.init(19);
+        EXPECT_EQ(run(c.lines), c.expected) << c.what;
+        EXPECT_EQ(with_history(game), c.after) << c.what;
+    }
 }
 
 TEST_F(GtpTest, PlaceFreeHandicap) {
@@ -436,8 +483,8 @@ TEST_F(GtpTest, PlaceFreeHandicap) {
         {"nine as fixed", {"place_free_handicap 9"}, "= d4 d10 d16 k4 k10 k16 q4 q10 q16\n\n"},
         {"twelve, three from the grid", {"place_free_handicap 12"},
          "= d4 d7 d10 d13 d16 g4 k4 k10 k16 q4 q10 q16\n\n"},
-        {"negative count", {"place_free_handicap -3"}, "= \n\n"},
-        {"no count", {"place_free_handicap"}, "= \n\n"},
+        {"negative count", {"place_free_handicap -3"}, "? Not a valid number of handicap stones\n\n"},
+        {"no count", {"place_free_handicap"}, "? Not a valid number of handicap stones\n\n"},
     });
     game.init(19);
     run({"place_free_handicap -3"});
