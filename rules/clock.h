@@ -37,12 +37,15 @@ inline int saturate_to_int(std::int64_t value) {
 // Time settings and both players' clocks; index 0 BLACK, 1 WHITE.
 class GameClock {
 public:
-    int main_time = 60000;  // main time per player
+    // The main time of a new game: ten minutes, absolute time.
+    static constexpr int DEFAULT_MAIN_TIME = 60000;
+
+    int main_time = DEFAULT_MAIN_TIME;  // main time per player
     int byo_time = 0;       // time of one byo-yomi period or block of stones
     int byo_stones = 25;    // stones per byo-yomi block (Canadian); 0 if not Canadian
     int byo_periods = 0;    // byo-yomi periods (Japanese); 0 if not Japanese
     int moves_left = 72;    // estimate of moves still to play: size * size / 5
-    int remaining[2] = {60000, 60000};
+    int remaining[2] = {DEFAULT_MAIN_TIME, DEFAULT_MAIN_TIME};
     int stones_left[2] = {25, 25};
     int periods_left[2] = {0, 0};
     bool in_byo[2] = {false, false};

@@ -6,8 +6,9 @@
 
 // Computed in 64 bits, so that any values the time commands accept give a sound budget; a
 // moves-left estimate of 0 (2x2 boards) counts as 1.  The result is never negative and never
-// more than a non-negative remaining time; byo-yomi time with neither stones nor periods means
-// no limit (31 days, not clamped).  A player whose main time is spent before the clock has put
+// more than a non-negative remaining time.  Byo-yomi
+// time with neither stones nor periods means no limit: the move is budgeted as on the default
+// clock of a new game, so that it still ends.  A player whose main time is spent before the clock has put
 // it into byo-yomi (controllers report that as "time_left c 0 0") thinks as on the first move
 // of byo-yomi, with a whole period to come.
 int GameClock::move_budget(int colour) const {
@@ -20,7 +21,7 @@ int GameClock::move_budget(int colour) const {
     if (byo == 0) {
         budget = (r - 200) / ml;
     } else if (st == 0 && byo_periods == 0) {
-        return 267840000;
+        return static_cast<int>((int64_t(DEFAULT_MAIN_TIME) - 200) / ml);
     } else if (!in_byo[colour] && r <= 0) {
         budget = st > 0 ? (byo - 200) / st : byo - 200;
         return static_cast<int>(std::min(std::max<int64_t>(budget, 0), byo));

@@ -187,6 +187,28 @@ TEST_F(GtpTest, MainTimeSpentThinksAsInByoYomi) {
     EXPECT_EQ(game.clock.move_budget(BLACK), 0);
 }
 
+// The budget of the next move of a colour, on clocks set as controllers set them.
+TEST_F(GtpTest, BudgetsOfTheClocksControllersSet) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        int colour;
+        int budget;
+    } cases[] = {
+        // Byo-yomi time without stones is no time limit: a move of the default clock.
+        {"no time limit", {"time_settings 0 30 0"}, BLACK, 830},
+        {"no time limit, time reported", {"time_settings 0 30 0", "time_left w 0 0"}, WHITE, 830},
+        {"no time limit, 9x9", {"boardsize 9", "time_settings 0 30 0"}, WHITE, 3737},
+    };
+    for (const Case& c : cases) {
+        game.init(19);
+        std::string every_line_accepted;
+        for (std::size_t i = 0; i < c.lines.size(); i++) every_line_accepted += "= \n\n";
+        EXPECT_EQ(run(c.lines), every_line_accepted) << c.what;
+        EXPECT_EQ(game.clock.move_budget(c.colour), c.budget) << c.what;
+    }
+}
+
 // The game keeps at most ten moves per board point; the commands that add moves then fail and
 // leave the game as it was, and the others go on.
 TEST_F(GtpTest, GameLengthIsCapped) {

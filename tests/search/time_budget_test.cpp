@@ -19,7 +19,10 @@ TEST(TimeBudgetTest, BudgetFormulas) {
     } cases[] = {
         {"absolute 19x19", 19, 60000, 0, 0, 0, 60000, 0, 0, false, 830},
         {"absolute with the default stones", 19, 60000, 0, 25, 0, 60000, 25, 0, false, 830},
-        {"no time limit", 19, 0, 3000, 0, 0, 17, 0, 0, true, 267840000},
+        // No time limit: the default clock's move, whatever the time left.
+        {"no time limit", 19, 0, 3000, 0, 0, 17, 0, 0, true, 830},
+        {"no time limit, 9x9", 9, 0, 3000, 0, 0, 0, 0, 0, true, 3737},
+        {"no time limit, time overrun", 19, 0, 3000, 0, 0, -90000, 0, 0, true, 830},
         {"Canadian in byo-yomi, one stone left", 19, 0, 30000, 25, 0, 30000, 1, 0, true, 1192},
         {"Canadian in main time", 19, 60000, 30000, 25, 0, 60000, 25, 0, false, 1847},
         {"Japanese in byo-yomi", 19, 0, 3000, 0, 5, 3000, 0, 5, true, 2963},
