@@ -6,7 +6,8 @@
 
 // Computed in 64 bits, so that any values the time commands accept give a sound budget; a
 // moves-left estimate of 0 (2x2 boards) counts as 1.  The result is never negative and never
-// more than a non-negative remaining time.  Byo-yomi
+// more than a non-negative remaining time, and in the last byo-yomi period it keeps the 2 s
+// reserve in hand as the other clocks do, since running over there loses the game.  Byo-yomi
 // time with neither stones nor periods means no limit: the move is budgeted as on the default
 // clock of a new game, so that it still ends.  A player whose main time is spent before the clock has put
 // it into byo-yomi (controllers report that as "time_left c 0 0") thinks as on the first move
@@ -34,7 +35,9 @@ int GameClock::move_budget(int colour) const {
     } else {
         budget = byo + (byo * (pl - 1) + r - 200) / ml - 200;
     }
-    budget = std::min(std::max<int64_t>(budget, 0), std::max<int64_t>(r, 0));
+    const bool last_period = in_byo[colour] && st == 0 && pl <= 1;
+    const int64_t most = last_period ? r - 200 : r;
+    budget = std::min(std::max<int64_t>(budget, 0), std::max<int64_t>(most, 0));
     return static_cast<int>(budget);
 }
 

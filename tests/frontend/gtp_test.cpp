@@ -199,6 +199,13 @@ TEST_F(GtpTest, BudgetsOfTheClocksControllersSet) {
         {"no time limit", {"time_settings 0 30 0"}, BLACK, 830},
         {"no time limit, time reported", {"time_settings 0 30 0", "time_left w 0 0"}, WHITE, 830},
         {"no time limit, 9x9", {"boardsize 9", "time_settings 0 30 0"}, WHITE, 3737},
+        // The last byo-yomi period keeps 2 s in hand, as absolute and Canadian time do.
+        {"last period, 1 s left", {"kgs-time_settings byoyomi 300 5 3", "time_left w 1 1"}, WHITE, 0},
+        {"last 10-s period, 3 s left", {"kgs-time_settings byoyomi 300 10 3", "time_left w 3 1"}, WHITE, 100},
+        {"last 10-s period, whole", {"kgs-time_settings byoyomi 300 10 3", "time_left w 10 1"}, WHITE, 798},
+        {"two periods left", {"kgs-time_settings byoyomi 300 10 3", "time_left w 3 2"}, WHITE, 300},
+        {"absolute, 3 s left", {"kgs-time_settings absolute 300", "time_left b 3 0"}, BLACK, 1},
+        {"Canadian, 3 s for one stone", {"time_settings 300 10 1", "time_left b 3 1"}, BLACK, 100},
     };
     for (const Case& c : cases) {
         game.init(19);

@@ -31,6 +31,12 @@ TEST(TimeBudgetTest, BudgetFormulas) {
         {"negative time", 19, 60000, 0, 0, 0, -500, 0, 0, false, 0},
         {"less than the reserve", 9, 100, 0, 0, 0, 100, 0, 0, false, 0},  // time_settings 1 0 0
         {"never more than the time left", 19, 0, 3000, 0, 5, 1000, 0, 5, true, 1000},
+        // The last Japanese period keeps the 2 s reserve, as absolute and Canadian time do.
+        {"last 5-s period, 1 s left", 19, 30000, 500, 0, 3, 100, 0, 1, true, 0},
+        {"last 10-s period, 3 s left", 19, 30000, 1000, 0, 3, 300, 0, 1, true, 100},
+        {"last 10-s period, whole", 19, 30000, 1000, 0, 3, 1000, 0, 1, true, 798},
+        {"no period left", 19, 30000, 1000, 0, 3, 300, 0, 0, true, 100},
+        {"two 10-s periods, 3 s left", 19, 30000, 1000, 0, 3, 300, 0, 2, true, 300},
         {"2x2: no moves-left estimate", 2, 60000, 0, 0, 0, 60000, 0, 0, false, 59800},
         {"3x3", 3, 60000, 0, 0, 0, 60000, 0, 0, false, 59800},
         {"huge Japanese settings", 19, INT_MAX / 100 * 100, INT_MAX / 100 * 100, 0, INT_MAX, INT_MAX / 100 * 100, 0, INT_MAX, false, INT_MAX / 100 * 100},
