@@ -3,8 +3,26 @@
 #include "evaluation/dead_stones.h"
 
 #include "evaluation/playout.h"
+#include "rules/random.h"
+
+std::uint32_t dead_stone_seed(const Position& position) {
+    std::uint32_t seed = static_cast<std::uint32_t>(position.hash ^ (position.hash >> 32));
+    // The one value the generator reads as "seed from the time".
+    if (seed == 0xFFFFFFFFu) seed = 0;
+    return seed;
+}
 
 std::vector<bool> find_dead_stones(const Position& position) {
+    return find_dead_stones(position, dead_stone_seed(position));
+}
+
+std::vector<bool> find_dead_stones(const Position& position, std::uint32_t seed) {
+    // The playouts draw from the thread's generator: it is seeded for them and gets its own
+    // state back afterwards, so that the estimate neither depends on what the thread drew
+    // before nor changes what it draws next.
+    Rng& rng = Rng::get_global();
+    const Rng saved = rng;
+    rng.seed(seed == 0xFFFFFFFFu ? 0 : seed);
     const int size = position.board_size;
     std::vector<int> survived(NUM_VERTICES, 0);
     for (int k = 0; k < DEAD_STONE_PLAYOUTS; k++) {
@@ -18,6 +36,7 @@ std::vector<bool> find_dead_stones(const Position& position) {
             }
         }
     }
+    rng = saved;
     std::vector<bool> dead(NUM_VERTICES, false);
     for (int x = 0; x < size; x++) {
         for (int y = 0; y < size; y++) {

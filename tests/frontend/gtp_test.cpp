@@ -13,6 +13,7 @@
 #include "evaluation/ownership.h"
 #include "frontend/gtp.h"
 #include "rules/game.h"
+#include "rules/random.h"
 #include "search/config.h"
 
 namespace {
@@ -571,6 +572,28 @@ TEST_F(GtpTest, ScoresAndStatusLists) {
     EXPECT_EQ(first[0], 'c');
     EXPECT_EQ(second[0], 'e');
     EXPECT_EQ(run("final_status_list dead"), "= \n\n");
+}
+
+// One position scored again and again, with the generator in a different state each time and
+// after the game has left the position and come back: one score and one pair of status lists.
+// The positions are a professional game at move 120 and at its end, where a few groups are
+// close calls for the playouts.
+TEST_F(GtpTest, TheSamePositionGetsTheSameScore) {
+    const std::string record =
+        std::string(NORVU_SOURCE_DIR) + "/tests/records/games/pro-aeb-19x19_Go_Seigen_1930-08-30.sgf";
+    for (const char* moves : {" 120", ""}) {
+        ASSERT_EQ(run("loadsgf " + record + moves), "= \n\n");
+        const std::vector<std::string> scoring = {"final_score", "final_status_list dead", "final_status_list alive"};
+        const std::string first = run(scoring);
+        EXPECT_EQ(first.rfind("= ", 0), 0u) << first;
+        for (std::uint32_t seed : {5u, 77u, 1234567u}) {
+            Rng::get_global().seed(seed);
+            EXPECT_EQ(run(scoring), first) << seed << moves;
+        }
+        // Away and back: a stone played and taken back, a pass played and taken back.
+        EXPECT_EQ(run({"play b pass", "final_score", "undo"}).substr(0, 5), "= \n\n=");
+        EXPECT_EQ(run(scoring), first) << moves;
+    }
 }
 
 TEST_F(GtpTest, GenmoveArguments) {

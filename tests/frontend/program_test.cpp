@@ -89,6 +89,31 @@ TEST(Program, GtpLoopAndTheWaysItEnds) {
     EXPECT_NE(r.log.find("BLAS Core: "), std::string::npos) << r.log;
 }
 
+// One position scored in three runs, each after a different number of searched moves taken
+// back (so that the generators have drawn differently): one score and one dead list in all.
+TEST(Program, TheSamePositionGetsTheSameScoreInEveryRun) {
+    const std::string record =
+        std::string(NORVU_SOURCE_DIR) + "/tests/records/games/pro-aeb-19x19_Go_Seigen_1930-08-30.sgf";
+    std::string first;
+    for (int searches = 0; searches < 3; searches++) {
+        std::string input = "loadsgf " + record + " 120\ntime_settings 0 0 1\n";
+        for (int k = 0; k < searches; k++) input += "genmove b\nundo\n";
+        input += "final_score\nfinal_status_list dead\nquit\n";
+        const ProgramRun r = run_norvu({"--gtp", "--noponder", "--threads", "1"}, input);
+        ASSERT_EQ(r.status, 0) << r.log;
+        // The replies of the two scoring commands: after the searches' replies.
+        std::size_t at = 0;
+        for (int reply = 0; reply < 2 + 2 * searches; reply++) at = r.out.find("\n\n", at) + 2;
+        const std::string scores = r.out.substr(at);
+        EXPECT_EQ(scores.rfind("= ", 0), 0u) << scores;
+        if (searches == 0) {
+            first = scores;
+        } else {
+            EXPECT_EQ(scores, first) << searches << " searches";
+        }
+    }
+}
+
 TEST(Program, ConsoleModeShowsTheBoardAndAPrompt) {
     const ProgramRun r = run_norvu({}, "name\nplay b q16\n");
     EXPECT_EQ(r.out, "Norvu: = Norvu\n\nNorvu: = \n\nNorvu: ");
