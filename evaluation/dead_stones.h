@@ -12,7 +12,7 @@
 
 // Playouts of the dead-stone estimate, and how many of them a point's content must survive
 // to count as alive (half of them).
-constexpr int DEAD_STONE_PLAYOUTS = 256;
+constexpr int DEAD_STONE_PLAYOUTS = 1024;
 constexpr int ALIVE_SURVIVALS = DEAD_STONE_PLAYOUTS / 2;
 
 // The seed of the estimate of a position, from its hash (the stones, the side to move, the
