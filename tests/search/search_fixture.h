@@ -1,6 +1,7 @@
 // Games for the search tests, built from ASCII diagrams.
 #pragma once
 
+#include <climits>
 #include <string>
 
 #include "rules/game.h"
@@ -38,8 +39,10 @@ constexpr int OVERRUN_CS = 2000;
 constexpr int OVERRUN_CS = 500;
 #endif
 
-// A clock without a time limit: neither the budget nor the early exit (which waits for half of
-// it) stops a search on it, so that its simulation limit alone decides how much it does.
-inline void clock_without_limit(Game& game) { game.set_time_control(0, 100, 0, 0); }
+// A clock that never runs out: the most absolute time the clock holds, a budget of weeks, so
+// that neither the budget nor the early exit (which waits for half of it) stops a search on
+// it and its simulation limit alone decides how much it does.  (The protocol's "no time
+// limit" is budgeted as ten minutes of absolute time, which a slow build could reach.)
+inline void clock_without_limit(Game& game) { game.set_time_control(INT_MAX, 0, 0, 0); }
 
 }  // namespace search_fixture
