@@ -22,20 +22,7 @@
 
 namespace {
 
-std::string stones_of(const Position& p, int colour) {
-    std::vector<std::string> points;
-    for (int v = 0; v < p.num_vertices; ++v) {
-        if (p.squares[v] == colour) {
-            points.push_back(p.move_to_text(v));
-        }
-    }
-    std::sort(points.begin(), points.end());
-    std::string text;
-    for (const std::string& point : points) {
-        text += (text.empty() ? "" : " ") + point;
-    }
-    return text;
-}
+using fixture::stones_of;
 
 // The reply of one GTP line on the game.
 std::string gtp(Game& game, const std::string& line) {
@@ -171,25 +158,6 @@ TEST(LoadSgf, HandicapScoresAsFreeHandicapStones) {
               placed.area_score(placed.komi + placed.handicap));
 }
 
-#ifndef NORVU_NODE
-#define NORVU_NODE "/usr/bin/node"
-#endif
-
-std::string run_command(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, n);
-    }
-    pclose(pipe);
-    return output;
-}
-
 // The board of a main line as @sabaki/sgf reads the file, played out here: setup puts and
 // removes stones, a move captures the enemy strings it leaves without liberty, then its own.
 struct SabakiBoard {
@@ -308,9 +276,10 @@ SabakiBoard sabaki_board(const std::string& output) {
 // files in the layouts SGF editors write (no SZ, handicap, setup below the root, compressed
 // lists, long FF[1] names, problems with PL).
 TEST(LoadSgf, BoardAgreesWithAnIndependentReader) {
-    const std::string modules = std::string(NORVU_SOURCE_DIR) + "/tests/node/node_modules";
-    if (access(NORVU_NODE, X_OK) != 0 || access((modules + "/@sabaki/sgf").c_str(), R_OK) != 0) {
-        GTEST_SKIP() << "node or @sabaki/sgf not installed";
+    std::string missing;
+    const std::string node = records_test::node_with_packages(&missing);
+    if (node.empty()) {
+        GTEST_SKIP() << missing;
     }
     std::vector<std::string> records = records_test::sample_games();
     const std::string editors = std::string(NORVU_SOURCE_DIR) + "/tests/records/editors";
@@ -324,9 +293,8 @@ TEST(LoadSgf, BoardAgreesWithAnIndependentReader) {
     bool saw_no_size = false, saw_white_setup = false, saw_handicap = false;
     for (const std::string& record : records) {
         SCOPED_TRACE(record);
-        const std::string output = run_command("NODE_PATH='" + modules + "' " NORVU_NODE " '" +
-                                               NORVU_SOURCE_DIR "/tests/records/sabaki_read.js' '" +
-                                               record + "' nodes");
+        const std::string output = fixture::run_command(node + " '" NORVU_SOURCE_DIR "/tests/records/sabaki_read.js' '" +
+                                                        record + "' nodes");
         ASSERT_NE(output.find("games 1\n"), std::string::npos) << output;
         SabakiBoard expected = sabaki_board(output);
         // The GTP file name is one word: load a copy at a plain scratch path.

@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers of the game-record tests: scratch files and the sample games.
+// Small helpers of the game-record tests: scratch files, the sample games and the outside
+// reader under node.
 
 #include <algorithm>
 #include <filesystem>
@@ -12,8 +13,29 @@
 #include <unistd.h>
 
 #include "records/sgf_node.h"
+#include "tests/support/fixture.h"
 
 namespace records_test {
+
+// The start of a shell command line that runs a script under node, found on the PATH, with the
+// npm packages of tests/node; empty when node or @sabaki/sgf is missing, and *missing says
+// which (the tests that need them skip).
+inline std::string node_with_packages(std::string* missing) {
+    std::string node = fixture::run_command("command -v node || command -v nodejs");
+    while (!node.empty() && (node.back() == '\n' || node.back() == '\r')) {
+        node.pop_back();
+    }
+    const std::string modules = std::string(NORVU_SOURCE_DIR) + "/tests/node/node_modules";
+    if (node.empty()) {
+        *missing = "node is not on the PATH";
+        return "";
+    }
+    if (!std::filesystem::is_directory(modules + "/@sabaki/sgf")) {
+        *missing = "@sabaki/sgf is not installed: npm ci in tests/node";
+        return "";
+    }
+    return "NODE_PATH='" + modules + "' '" + node + "'";
+}
 
 // A scratch file with the given bytes, in a folder of this test process under the build tree.
 inline std::string write_file(const std::string& name, const std::string& bytes) {

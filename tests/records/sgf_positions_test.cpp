@@ -14,20 +14,7 @@
 
 namespace {
 
-std::string stones_of(const Position& p, int colour) {
-    std::vector<std::string> points;
-    for (int v = 0; v < p.num_vertices; ++v) {
-        if (p.squares[v] == colour) {
-            points.push_back(p.move_to_text(v));
-        }
-    }
-    std::sort(points.begin(), points.end());
-    std::string text;
-    for (const std::string& point : points) {
-        text += (text.empty() ? "" : " ") + point;
-    }
-    return text;
-}
+using fixture::stones_of;
 
 const SgfNode& last_mainline_node(const SgfNode& root) {
     const SgfNode* node = &root;

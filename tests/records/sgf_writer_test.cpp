@@ -199,31 +199,17 @@ TEST(SgfWriter, RoundTripThroughTheReader) {
     EXPECT_GT(captures, 50);
 }
 
-#ifndef NORVU_NODE
-#define NORVU_NODE "/usr/bin/node"
-#endif
-
-std::string run_command(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, n);
-    }
-    pclose(pipe);
-    return output;
-}
-
 // @sabaki/sgf, a widely used SGF parser, reads the writer's text as one game with the header
 // properties and every move.
 TEST(SgfWriter, AnOutsideParserReadsTheText) {
-    const std::string modules = std::string(NORVU_SOURCE_DIR) + "/tests/node/node_modules";
-    if (access(NORVU_NODE, X_OK) != 0 || access((modules + "/@sabaki/sgf").c_str(), R_OK) != 0) {
-        GTEST_SKIP() << "node or @sabaki/sgf not installed";
+#ifdef _WIN32
+    GTEST_SKIP() << "the reader runs under node through a POSIX shell's command line, which the "
+                    "Windows command interpreter does not run";
+#endif
+    std::string missing;
+    const std::string node = records_test::node_with_packages(&missing);
+    if (node.empty()) {
+        GTEST_SKIP() << missing;
     }
     struct Case {
         int size, moves, handicap;
@@ -233,9 +219,8 @@ TEST(SgfWriter, AnOutsideParserReadsTheText) {
         const Game game = random_game(c.size, c.moves, 11, c.handicap);
         const std::string text = sgf_from_game(game);
         const std::string path = records_test::write_file("outside.sgf", text);
-        const std::string output = run_command("NODE_PATH='" + modules + "' " NORVU_NODE " '" +
-                                               NORVU_SOURCE_DIR "/tests/records/sabaki_read.js' '" +
-                                               path + "' 2>&1");
+        const std::string output = fixture::run_command(node + " '" NORVU_SOURCE_DIR "/tests/records/sabaki_read.js' '" +
+                                                        path + "' 2>&1");
         const std::size_t re = text.find("RE[");
         std::string expected = "games 1\nroot ";
         if (c.handicap > 0) {

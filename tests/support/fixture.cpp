@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -95,6 +97,44 @@ int vertex_at(const Board& board, const std::string& text) {
     }
     ADD_FAILURE() << "no point " << text << " on a " << board.board_size << "x" << board.board_size << " board";
     return 0;
+}
+
+std::string stones_of(const Board& board, int colour) {
+    std::vector<std::string> points;
+    for (int v = 0; v < board.num_vertices; ++v) {
+        if (board.squares[v] == colour) {
+            points.push_back(board.move_to_text(v));
+        }
+    }
+    std::sort(points.begin(), points.end());
+    std::string text;
+    for (const std::string& point : points) {
+        text += (text.empty() ? "" : " ") + point;
+    }
+    return text;
+}
+
+std::string run_command(const std::string& command) {
+#ifdef _WIN32
+    FILE* pipe = _popen(command.c_str(), "r");
+#else
+    FILE* pipe = popen(command.c_str(), "r");
+#endif
+    std::string output;
+    if (pipe == nullptr) {
+        return output;
+    }
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.append(buffer, n);
+    }
+#ifdef _WIN32
+    _pclose(pipe);
+#else
+    pclose(pipe);
+#endif
+    return output;
 }
 
 }  // namespace fixture

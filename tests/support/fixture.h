@@ -39,4 +39,11 @@ std::string board_to_text(const Board& board);
 // the running test and gives 0.
 int vertex_at(const Board& board, const std::string& text);
 
+// The points of one colour's stones as move texts in byte order, separated by blanks.
+std::string stones_of(const Board& board, int colour);
+
+// What a command line of the system's shell prints on its standard output (empty when it
+// cannot be started).
+std::string run_command(const std::string& command);
+
 }  // namespace fixture
