@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "rules/log.h"
 #include "rules/platform.h"
@@ -75,6 +78,10 @@ TEST(Log, PrintfWritesToStandardErrorAndStatusWritesNothing) {
 
 TEST(Platform, ProcessorsAndPendingInput) {
     EXPECT_GE(processor_count(), 1);
+#ifdef _WIN32
+    GTEST_SKIP() << "standard input as a POSIX pipe; the Windows test of pending input is "
+                    "tests/windows/pipe_driver with ponder_probe";
+#else
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const int saved = dup(STDIN_FILENO);
@@ -87,6 +94,7 @@ TEST(Platform, ProcessorsAndPendingInput) {
     close(saved);
     close(fds[0]);
     close(fds[1]);
+#endif
 }
 
 }  // namespace

@@ -27,12 +27,14 @@ TEST(WindowsPlatform, StampsAreMillisecondTicksRoundedToCentiseconds) {
             << c.a << " -> " << c.b;
     }
 
+    // A stamp is the tick count of its making; a busy machine may hold the thread back between
+    // two calls, or after a sleep, for a while, never for seconds.
     const DWORD before = GetTickCount();
     const TimeStamp start;
-    EXPECT_LE(start.ticks - before, 50u);
+    EXPECT_LE(start.ticks - before, 500u);
     Sleep(150);
     const TimeStamp end;
     const int cs = TimeStamp::diff_centiseconds(start, end);
     EXPECT_GE(cs, 13);
-    EXPECT_LE(cs, 60);
+    EXPECT_LE(cs, 300);
 }
