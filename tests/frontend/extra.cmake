@@ -46,5 +46,5 @@ find_program(NORVU_NODE NAMES node nodejs)
 if(NORVU_NODE)
   add_test(NAME frontend_sabaki_controller
            COMMAND ${NORVU_NODE} ${frontend_dir}/sabaki_game.js $<TARGET_FILE:norvu>)
-  set_tests_properties(frontend_sabaki_controller PROPERTIES TIMEOUT 600)
+  set_tests_properties(frontend_sabaki_controller PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
 endif()

@@ -5,7 +5,17 @@
 //   node sabaki_game.js NORVU_BINARY
 
 const path = require('path')
-const {Controller} = require(path.join(__dirname, '../node/node_modules/@sabaki/gtp'))
+
+// Without the npm packages of tests/node the test is skipped (exit status 77, which ctest
+// counts as a skip), not failed.
+let Controller
+try {
+  ;({Controller} = require(path.join(__dirname, '../node/node_modules/@sabaki/gtp')))
+} catch (err) {
+  if (err.code !== 'MODULE_NOT_FOUND') throw err
+  console.log('skipped: @sabaki/gtp is not installed (npm ci in tests/node)')
+  process.exit(77)
+}
 
 const norvu = process.argv[2]
 let nextId = 1
