@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -18,24 +15,18 @@
 
 #include "records/sgf_error.h"
 #include "rules/random.h"
+#include "tests/support/fresh_folder.h"
 
 namespace {
 
 // Each test runs in a fresh temporary directory, since the tool writes into the working
 // directory.
-class TuneDir : public ::testing::Test {
+class TuneDir : public fixture::InFreshFolder {
 protected:
+    TuneDir() : InFreshFolder("tune") {}
     void SetUp() override {
-        char pattern[] = "/tmp/norvu-tune-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        InFreshFolder::SetUp();
         Rng::get_global().seed(12345);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(old_), 0);
-        std::system(("rm -rf " + dir_).c_str());
     }
     static std::string read(const std::string& name) {
         std::ifstream in(name, std::ios::binary);
@@ -54,8 +45,6 @@ protected:
             << "(;GM[3];B[aa];W[bb])\n"
             << sample("pro-aeb-19x19_Toyota_04_S04.sgf") << "\n";
     }
-    std::string dir_;
-    char old_[4096] = {};
 };
 
 // The passes written out plainly: every strength through FeatureWeights::score, every pattern

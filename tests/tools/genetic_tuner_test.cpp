@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -21,25 +18,22 @@
 #include "evaluation/matcher.h"
 #include "records/sgf_node.h"
 #include "rules/random.h"
+#include "tests/support/fresh_folder.h"
 
 namespace {
 
-class GeneDir : public ::testing::Test {
+class GeneDir : public fixture::InFreshFolder {
 protected:
+    GeneDir() : InFreshFolder("genetic") {}
     void SetUp() override {
-        char pattern[] = "/tmp/norvu-genetic-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        InFreshFolder::SetUp();
         Rng::get_global().seed(4242);
     }
     void TearDown() override {
         // The tuner leaves its last candidate installed; later tests play the built-in policy.
         tuning_parameters = {1.0f};
         Matcher::install(new Matcher());
-        ASSERT_EQ(chdir(old_), 0);
-        std::system(("rm -rf " + dir_).c_str());
+        InFreshFolder::TearDown();
     }
     static void write(const std::string& name, const std::string& text) {
         std::ofstream(name, std::ios::binary) << text;
@@ -58,8 +52,6 @@ protected:
         closedir(d);
         return out;
     }
-    std::string dir_;
-    char old_[4096] = {};
 };
 
 // A 19x19 game of the given number of moves on points two apart, so nothing is ever captured.

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -12,22 +10,16 @@
 
 #include "frontend/gtp.h"
 #include "rules/game.h"
+#include "tests/support/fresh_folder.h"
 
 namespace {
 
-class LearningGtp : public ::testing::Test {
+class LearningGtp : public fixture::InFreshFolder {
 protected:
+    LearningGtp() : InFreshFolder("learning-gtp") {}
     void SetUp() override {
-        char pattern[] = "/tmp/norvu-learning-gtp-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        InFreshFolder::SetUp();
         game_.init(19);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(old_), 0);
-        std::system(("rm -rf " + dir_).c_str());
     }
     std::string run(const std::vector<std::string>& lines) {
         ::testing::internal::CaptureStdout();
@@ -43,8 +35,6 @@ protected:
     }
     Game game_;
     std::string log_;
-    std::string dir_;
-    char old_[4096] = {};
 };
 
 TEST_F(LearningGtp, UnreadableCollectionsFailAndTheProgramGoesOn) {

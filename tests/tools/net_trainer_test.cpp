@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -15,24 +13,15 @@
 
 #include "evaluation/network.h"
 #include "rules/game.h"
+#include "tests/support/fresh_folder.h"
 
 namespace {
 
 // Runs a test body inside a fresh temporary directory, since the tool writes its files into
 // the working directory.
-class InTempDir : public ::testing::Test {
+class InTempDir : public fixture::InFreshFolder {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/norvu-nettune-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(old_), 0);
-        std::system(("rm -rf " + dir_).c_str());
-    }
+    InTempDir() : InFreshFolder("nettune") {}
     static void write(const std::string& name, const std::string& text) {
         std::ofstream(name, std::ios::binary) << text;
     }
@@ -40,8 +29,6 @@ protected:
         std::ifstream in(name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    std::string dir_;
-    char old_[4096] = {};
 };
 
 TEST(NetTrainerRecord, EncodeDecodeRoundTrip) {
