@@ -10,37 +10,12 @@
 // Writers raise a counter with a relaxed load and store, which is enough under the lock.
 
 #include <atomic>
-#include <thread>
 
+#include "evaluation/spin_lock.h"
 #include "rules/types.h"
 
 class OwnershipStats {
 public:
-    // A test-and-test-and-set spin lock: one playout's pass over the counters is short.  After
-    // a while of spinning it yields, in case the holder has lost its processor.
-    class Lock {
-    public:
-        void lock() {
-            int spins = 0;
-            while (flag_.exchange(true, std::memory_order_acquire)) {
-                while (flag_.load(std::memory_order_relaxed)) {
-                    if (++spins < 256) {
-#if defined(__x86_64__) || defined(__i386__)
-                        __builtin_ia32_pause();
-#endif
-                    } else {
-                        spins = 0;
-                        std::this_thread::yield();
-                    }
-                }
-            }
-        }
-        void unlock() { flag_.store(false, std::memory_order_release); }
-
-    private:
-        std::atomic<bool> flag_{false};
-    };
-
     // Per vertex (all 729): finished playouts in which the point ended as Black's.
     std::atomic<int> black_owned[NUM_VERTICES];
     // Per vertex: finished playouts in which the point's owner won (Black when it ended as
@@ -49,7 +24,8 @@ public:
     // Finished playouts counted, and those that Black won.
     std::atomic<int> playouts;
     std::atomic<int> black_wins;
-    Lock lock;
+    // Held by add_playout for its one pass over the counters.
+    ShortSpinLock lock;
 
     // The process-wide instance, created (all zero) on first use.
     static OwnershipStats* get();

@@ -22,7 +22,7 @@
 #include <atomic>
 #include <vector>
 
-#include "search/spin_lock.h"
+#include "evaluation/spin_lock.h"
 
 class SuperkoPosition;
 

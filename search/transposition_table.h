@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "search/spin_lock.h"
+#include "evaluation/spin_lock.h"
 
 class SearchNode;
 
