@@ -40,7 +40,7 @@ __attribute__((noinline)) void play_games(int size, int games, std::uint64_t& h,
     for (int left = games; left > 0;) {
         h = mix(h, static_cast<std::uint64_t>(play_policy_move(game, scratch, game.to_move) + 7));
         moves++;
-        const int target = static_cast<int>(static_cast<float>(game.handicap) + game.komi);
+        const int target = static_cast<int>(game.score_offset());
         const bool over = game.passes > 1 || game.move_number >= 2ull * points ||
                           std::abs(game.stones_on_board[BLACK] - game.stones_on_board[WHITE] - target + 1) >= points / 3;
         if (!over) continue;

@@ -54,5 +54,5 @@ float final_area_score(const Position& position) {
     for (int v = 0; v < copy.num_vertices; v++) {
         if (dead[v]) copy.squares[v] = EMPTY;
     }
-    return copy.area_score(static_cast<float>(copy.handicap) + copy.komi);
+    return copy.area_score(copy.score_offset());
 }

@@ -10,42 +10,21 @@
 
 namespace {
 
-// Whether the point ended as Black's: a black stone, or an empty point whose four neighbours
-// are black stones or border and whose diagonals hold at most one white stone (none when a
-// diagonal is off the board).
+// Whether the point ended as Black's: a black stone, or an empty point that is a true eye of
+// Black.
 inline bool ended_black(const Position& pos, int v) {
     const int s = pos.squares[v];
-    if (s == BLACK) return true;
-    if (s != EMPTY || !surrounded_by(pos.neighbour_counts[v], BLACK)) return false;
-    int white = 0, border = 0;
-    for (int k : {0, 2, 5, 7}) {
-        const int d = pos.squares[v + pos.all_dirs[k]];
-        white += d == WHITE;
-        border += d == OFF_BOARD;
-    }
-    return border == 0 ? white <= 1 : white == 0;
+    return s == BLACK || (s == EMPTY && pos.is_true_eye(BLACK, v));
 }
 
 }  // namespace
-
-float playout_score(const Position& pos) {
-    int black = pos.stones_on_board[BLACK];
-    int white = pos.stones_on_board[WHITE];
-    for (int i = 0; i < pos.empty_count; i++) {
-        const std::uint16_t counts = pos.neighbour_counts[pos.empty_points[i]];
-        black += surrounded_by(counts, BLACK);
-        white += surrounded_by(counts, WHITE);
-    }
-    return static_cast<float>(black) -
-           ((static_cast<float>(pos.handicap) + pos.komi) + static_cast<float>(white));
-}
 
 void run_playout(PlayoutResult& result, Position& pos, bool early_stop) {
     const int size = pos.board_size;
     const int points = size * size;
     const std::uint64_t move_limit = 2 * static_cast<std::uint64_t>(points);
     const int settle = points / 3;
-    const int target = static_cast<int>(static_cast<float>(pos.handicap) + pos.komi);
+    const int target = static_cast<int>(pos.score_offset());
 
     PolicyScratch scratch;
     for (int turn = 0;; turn++) {
@@ -61,7 +40,7 @@ void run_playout(PlayoutResult& result, Position& pos, bool early_stop) {
         }
     }
 
-    const float score = playout_score(pos);
+    const float score = pos.quick_score(pos.score_offset());
     bool black_won = score > 0;
     if (score == 0) black_won = (Rng::get_global().random() >> 31) == 0;
 

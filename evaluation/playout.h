@@ -37,10 +37,6 @@ struct PlayoutResult {
 // position and result.
 void run_playout(PlayoutResult& result, Position& position, bool early_stop);
 
-// Black's count minus White's count minus (komi + handicap) on a finished playout board: stones
-// plus empty points whose four neighbours are all one colour's stones or border.
-float playout_score(const Position& position);
-
 // Runs count (>= 1) playouts without the early stop, each on a fresh copy of position, and
 // returns the win rate for the side to move of position (a tie counts half); the mean score
 // (Black's view) is stored through mean_score when it is not null.

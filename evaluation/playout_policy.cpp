@@ -134,19 +134,9 @@ int pattern3x3_code(const Board& board, int v) {
 
 bool is_playout_candidate(const Position& pos, int colour, int v) {
     if (v == pos.ko_point) return false;
+    if (pos.is_true_eye(colour, v)) return false;
     const int other = !colour;
-    const std::uint16_t counts = pos.neighbour_counts[v];
-    if (surrounded_by(counts, colour)) {
-        // All four neighbours are own stones or border: an eye unless the diagonals break it.
-        int enemy = 0, border = 0;
-        for (int k : {0, 2, 5, 7}) {
-            const int s = pos.squares[v + pos.all_dirs[k]];
-            enemy += s == other;
-            border += s == OFF_BOARD;
-        }
-        if (border == 0 ? enemy <= 1 : enemy == 0) return false;
-    }
-    if (surrounded_by(counts, other)) {
+    if (surrounded_by(pos.neighbour_counts[v], other)) {
         // Surrounded by enemy stones and border: suicide unless an enemy string is in atari.
         const int w = pos.board_size + 2;
         for (int n : {v - 1, v + 1, v + w, v - w}) {

@@ -163,8 +163,22 @@ public:
     // Stones of the first own string in atari next to the empty vertex that a move there
     // would rescue without a self-atari; 0 if none.
     int atari_escape_size(int colour, int vertex) const;
+    // Whether the vertex is a true eye of colour: its four neighbours are colour's stones or
+    // border, and the other colour holds at most one of its diagonal points (none when a
+    // diagonal is off the board).  The vertex itself is not looked at.  Inline: the playouts
+    // ask it for every point they pick or score.
+    bool is_true_eye(int colour, int vertex) const {
+        if (!surrounded_by(neighbour_counts[vertex], colour)) return false;
+        int enemy = 0, border = 0;
+        for (int k : {0, 2, 5, 7}) {
+            const int s = squares[vertex + all_dirs[k]];
+            enemy += s == !colour;
+            border += s == OFF_BOARD;
+        }
+        return border == 0 ? enemy <= 1 : enemy == 0;
+    }
     // False only when the empty vertex is a true eye of the side to move.
-    bool not_own_true_eye(int vertex) const;
+    bool not_own_true_eye(int vertex) const { return !is_true_eye(to_move, vertex); }
     // Liberties of the string at the empty vertex after colour plays there, and after the
     // opponent plays there; 0 for a side for which the move is suicide.
     std::pair<int, int> liberties_after_move(int colour, int vertex) const;

@@ -60,24 +60,6 @@ int Board::atari_escape_size(int colour, int vertex) const {
     return 0;
 }
 
-bool Board::not_own_true_eye(int vertex) const {
-    const int colour = to_move;
-    if (!surrounded_by(neighbour_counts[vertex], colour)) return true;
-    const int w = board_size + 2;
-    const int diagonals[4] = {vertex - w - 1, vertex - w + 1, vertex + w - 1, vertex + w + 1};
-    int enemy = 0;
-    bool edge = false;
-    for (int d : diagonals) {
-        const int sq = squares[d];
-        if (sq == OFF_BOARD) {
-            edge = true;
-        } else if (sq == !colour) {
-            enemy++;
-        }
-    }
-    return edge ? enemy >= 1 : enemy >= 2;
-}
-
 std::pair<int, int> Board::liberties_after_move(int colour, int vertex) const {
     int counts[2] = {0, 0};
     const int sides[2] = {colour, !colour};

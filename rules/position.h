@@ -46,6 +46,10 @@ public:
     // checked) or PASS, never RESIGN.  Hashes and histories are not updated.  Returns vertex.
     int play_move_fast(int vertex);
 
+    // What a score from Black's view has subtracted to decide the game: komi plus one point
+    // per handicap stone.
+    float score_offset() const { return static_cast<float>(handicap) + komi; }
+
     int get_ko_point() const { return ko_point; }
     int get_last_move() const { return last_move; }
     int get_previous_move() const { return previous_move; }

@@ -156,7 +156,7 @@ PlayoutResult Search::simulate(SuperkoPosition& pos, SearchNode& node) {
                 // Two consecutive passes: the game is over, score it as it stands.
                 const int size = pos.get_board_size();
                 result.done = true;
-                result.score = pos.area_score(pos.komi + pos.handicap);
+                result.score = pos.area_score(pos.score_offset());
                 result.normalized_score = result.score / (size * size);
             }
         }

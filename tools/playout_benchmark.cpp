@@ -21,13 +21,13 @@ void playout_benchmark(Game& game, int games) {
     PolicyScratch scratch;
     for (int left = games; left > 0;) {
         play_policy_move(game, scratch, game.to_move);
-        const int target = static_cast<int>(static_cast<float>(game.handicap) + game.komi);
+        const int target = static_cast<int>(game.score_offset());
         const bool over =
             game.passes > 1 || game.move_number >= move_limit ||
             std::abs(game.stones_on_board[BLACK] - game.stones_on_board[WHITE] - target + 1) >= settle;
         if (!over) continue;
         length_sum += static_cast<float>(game.move_number);
-        score_sum += game.quick_score(static_cast<float>(game.handicap) + game.komi);
+        score_sum += game.quick_score(game.score_offset());
         game.reset_game();
         left--;
     }
