@@ -6,16 +6,20 @@
 // work-item's row) is staged in channel_buff; every work-item filters its channel with the 9 or
 // 25 weights of (o, c) kept in private memory; the responses of a channel group are reduced in
 // row_buff, a tile of row_buff_size columns at a time, and written as one partial sum per channel
-// group, point and output to merge[((group x 19 + row) x 19 + column) x outputs + o].
+// group, point and output to merge[((group x 19 + row) x 19 + column) x outputs + o].  Both are
+// one text, the convolution below, taking its filter size from the preprocessor: 3x3 strips
+// carry a zero column at each side (21 floats a row), 5x5 strips none (19), skipping the taps
+// off the board instead; the host sizes channel_buff to match.
 // merge: sums the channel groups, adds the bias and clips at zero (not for a single output).
 // batchnorm: (x - mean) / sqrt(variance + 1e-5), the stored sums divided by the layer's scale.
 #include <string>
 
 namespace {
-const char kernel_text[] = R"CLC(
-__kernel void convolve5(__global const float* in, __global float* merge,
-                        __global const float* weights, __local float* channel_buff,
-                        const int chan_shift, __local float* row_buff, const int row_buff_size) {
+// The convolution kernel, NAME with filter size FILTER_SIZE (both defined before the text).
+const char convolution_text[] = R"CLC(
+__kernel void NAME(__global const float* in, __global float* merge,
+                   __global const float* weights, __local float* channel_buff,
+                   const int chan_shift, __local float* row_buff, const int row_buff_size) {
     const int c = get_global_id(0);
     const int o = get_global_id(1);
     const int row = get_global_id(2);
@@ -26,40 +30,44 @@ __kernel void convolve5(__global const float* in, __global float* merge,
     const int chan_group = get_local_size(0);
     const int out_group = get_local_size(1);
 
-    const int filter_size = 5;
-    const int filter_len = 25;
-    const int extent = 2;
-    const int strip_width = 19;
-    const int strip_size = 95;
+    const int filter_size = FILTER_SIZE;
+    const int filter_len = FILTER_SIZE * FILTER_SIZE;
+    const int extent = FILTER_SIZE / 2;
+    // Zero columns at each side of a strip row: strip column j holds board column j - pad.
+    const int pad = FILTER_SIZE == 3 ? 1 : 0;
+    const int strip_width = 19 + 2 * pad;
+    const int strip_size = filter_size * strip_width;
 
+    // Small output groups stage through their ly = 0 work-items, each its whole strip; from
+    // strip_width outputs on, each work-item copies one strip column.
     __local float* strip = channel_buff + lx * strip_size;
-    if (out_group < 19) {
+    if (out_group < strip_width) {
         if (ly == 0) {
             for (int s = 0; s < filter_size; s++) {
                 const int in_row = row - extent + s;
-                if (in_row >= 0 && in_row < 19) {
-                    for (int w = 0; w < 19; w++) {
-                        strip[s * strip_width + w] = in[(c * 19 + in_row) * 19 + w];
+                for (int j = 0; j < strip_width; j++) {
+                    const int col = j - pad;
+                    float value = 0.0f;
+                    if (in_row >= 0 && in_row < 19 && col >= 0 && col < 19) {
+                        value = in[(c * 19 + in_row) * 19 + col];
                     }
-                } else {
-                    for (int w = 0; w < 19; w++) {
-                        strip[s * strip_width + w] = 0.0f;
-                    }
+                    strip[s * strip_width + j] = value;
                 }
             }
         }
-    } else if (ly < 19) {
+    } else if (ly < strip_width) {
+        const int col = ly - pad;
         for (int s = 0; s < filter_size; s++) {
             const int in_row = row - extent + s;
             float value = 0.0f;
-            if (in_row >= 0 && in_row < 19) {
-                value = in[(c * 19 + in_row) * 19 + ly];
+            if (in_row >= 0 && in_row < 19 && col >= 0 && col < 19) {
+                value = in[(c * 19 + in_row) * 19 + col];
             }
             strip[s * strip_width + ly] = value;
         }
     }
 
-    float filter[25];
+    float filter[FILTER_SIZE * FILTER_SIZE];
     for (int f = 0; f < filter_len; f++) {
         filter[f] = weights[(o * channels + c) * filter_len + f];
     }
@@ -77,8 +85,9 @@ __kernel void convolve5(__global const float* in, __global float* merge,
             for (int fy = 0; fy < filter_size; fy++) {
                 for (int fx = 0; fx < filter_size; fx++) {
                     const int col = cw + fx - extent;
-                    if (col >= 0 && col < 19) {
-                        response += strip[fy * strip_width + col] * filter[fy * filter_size + fx];
+                    // Without padding enough for the extent, taps off the board are skipped.
+                    if (pad >= extent || (col >= 0 && col < 19)) {
+                        response += strip[fy * strip_width + col + pad] * filter[fy * filter_size + fx];
                     }
                 }
             }
@@ -96,88 +105,15 @@ __kernel void convolve5(__global const float* in, __global float* merge,
         barrier(CLK_LOCAL_MEM_FENCE);
     }
 }
+)CLC";
 
-__kernel void convolve3(__global const float* in, __global float* merge,
-                        __global const float* weights, __local float* channel_buff,
-                        const int chan_shift, __local float* row_buff, const int row_buff_size) {
-    const int c = get_global_id(0);
-    const int o = get_global_id(1);
-    const int row = get_global_id(2);
-    const int channels = get_global_size(0);
-    const int outputs = get_global_size(1);
-    const int lx = get_local_id(0);
-    const int ly = get_local_id(1);
-    const int chan_group = get_local_size(0);
-    const int out_group = get_local_size(1);
-
-    const int filter_size = 3;
-    const int filter_len = 9;
-    const int extent = 1;
-    const int strip_width = 21;
-    const int strip_size = 63;
-
-    __local float* strip = channel_buff + lx * strip_size;
-    if (out_group < 21) {
-        if (ly == 0) {
-            for (int s = 0; s < filter_size; s++) {
-                const int in_row = row - extent + s;
-                strip[s * strip_width] = 0.0f;
-                if (in_row >= 0 && in_row < 19) {
-                    for (int w = 0; w < 19; w++) {
-                        strip[s * strip_width + w + 1] = in[(c * 19 + in_row) * 19 + w];
-                    }
-                } else {
-                    for (int w = 0; w < 19; w++) {
-                        strip[s * strip_width + w + 1] = 0.0f;
-                    }
-                }
-                strip[s * strip_width + 20] = 0.0f;
-            }
-        }
-    } else if (ly < 21) {
-        for (int s = 0; s < filter_size; s++) {
-            const int in_row = row - extent + s;
-            float value = 0.0f;
-            if (ly > 0 && ly < 20 && in_row >= 0 && in_row < 19) {
-                value = in[(c * 19 + in_row) * 19 + ly - 1];
-            }
-            strip[s * strip_width + ly] = value;
-        }
-    }
-
-    float filter[9];
-    for (int f = 0; f < filter_len; f++) {
-        filter[f] = weights[(o * channels + c) * filter_len + f];
-    }
-
-    barrier(CLK_LOCAL_MEM_FENCE);
-
-    __local float* out_slot = row_buff + (ly * chan_group + lx) * row_buff_size;
-    for (int tile_start = 0; tile_start < 19; tile_start += row_buff_size) {
-        const int lanes = min(row_buff_size, 19 - tile_start);
-        for (int lane = 0; lane < lanes; lane++) {
-            const int cw = tile_start + lane;
-            float response = 0.0f;
-            for (int fy = 0; fy < filter_size; fy++) {
-                for (int fx = 0; fx < filter_size; fx++) {
-                    response += strip[fy * strip_width + cw + fx] * filter[fy * filter_size + fx];
-                }
-            }
-            out_slot[lane] = response;
-        }
-        barrier(CLK_LOCAL_MEM_FENCE);
-        if (lx < lanes) {
-            float sum = 0.0f;
-            for (int i = 0; i < chan_group; i++) {
-                sum += row_buff[(ly * chan_group + i) * row_buff_size + lx];
-            }
-            const int col = tile_start + lx;
-            merge[(((c >> chan_shift) * 19 + row) * 19 + col) * outputs + o] = sum;
-        }
-        barrier(CLK_LOCAL_MEM_FENCE);
-    }
+// The convolution text as the kernel name with a filter size.
+std::string convolution_kernel(const char* name, int filter_size) {
+    return std::string("#define NAME ") + name + "\n#define FILTER_SIZE " + std::to_string(filter_size) + "\n" +
+           convolution_text + "#undef NAME\n#undef FILTER_SIZE\n";
 }
 
+const char merge_and_batchnorm_text[] = R"CLC(
 __kernel void merge(__global const float* in, __global float* out,
                     __constant float* biases, const int channels) {
     const int o = get_global_id(0);
@@ -208,4 +144,5 @@ __kernel void batchnorm(__global const float* in, __global float* out,
 }  // namespace
 
 extern const std::string opencl_kernel_source;
-const std::string opencl_kernel_source = kernel_text;
+const std::string opencl_kernel_source =
+    convolution_kernel("convolve5", 5) + convolution_kernel("convolve3", 3) + merge_and_batchnorm_text;
