@@ -8,7 +8,8 @@
 #include "rules/board.h"
 #include "rules/position.h"
 
-// A black stone starts at +128 and a white stone at -128 before the dilations.
+// A black stone starts at +INFLUENCE_STONE_VALUE and a white stone at minus that before the
+// dilations.
 constexpr int INFLUENCE_STONE_VALUE = 128;
 constexpr int INFLUENCE_DILATIONS = 5;
 

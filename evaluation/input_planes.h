@@ -3,7 +3,7 @@
 #include <bitset>
 #include <vector>
 
-// The network's input: an ordered sequence of planes (22 of them once gathered), each one bit per
+// The network's input: an ordered sequence of planes (INPUT_PLANE_COUNT once gathered), one bit per
 // point of the 19x19 board, bit i for point index i = 19 * y + x.
 //   0  empty                          1  mover's stone              2  opponent's stone
 //   3..6   mover's stone, its string has 1, 2, 3, 4+ liberties

@@ -194,7 +194,7 @@ int tuning_class(int code) {
 
 Matcher::Matcher() {
     build(builtin_patterns());
-    // Tuning hook.  The genetic tuner ("genetune") writes each candidate's 60 genes into
+    // Tuning hook.  The genetic tuner ("genetune") writes each candidate's TUNING_GENES genes into
     // tuning_parameters and then builds a Matcher with this constructor.  Gene g multiplies
     // the weight of every 3x3 code of class g (tuning_class above), listed or not, so a gene
     // of 1.0 keeps its class as the built-in list has it.  Any other length (the single 1.0

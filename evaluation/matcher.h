@@ -12,8 +12,9 @@
 #include <memory>
 #include <vector>
 
-// The genetic tuner's parameter vector: a single 1.0 until the tuner writes a candidate's 60
-// genes into it before building that candidate's Matcher (see Matcher::Matcher).
+// The genetic tuner's parameter vector: a single 1.0 until the tuner writes a candidate's genes
+// (one per class of 3x3 codes) into it before building that candidate's Matcher (see
+// Matcher::Matcher).
 extern std::vector<float> tuning_parameters;
 
 class Matcher {

@@ -1,6 +1,6 @@
 #pragma once
 // Move features: one candidate move (a point or PASS) for the side to move, described for the
-// move prior by a canonical 12-point pattern key and 110 yes/no features drawn from the local
+// move prior by a canonical 12-point pattern key and NUM_FEATURES yes/no features from the local
 // tactics, the playout ownership statistics, the two dilation-erosion maps, the distance to the
 // edge and the distances to the last two moves.
 

@@ -48,10 +48,10 @@ constexpr std::array<NetworkLayer, NETWORK_LAYER_COUNT> network_layers = {{
     {false, 3, 64, 1, 45},
 }};
 
-// One set of the 47 arrays in the order above.
+// One set of the NETWORK_WEIGHT_ARRAYS arrays in the order above.
 using NetworkWeights = std::vector<std::vector<float>>;
 
-// The number of floats of each of the 47 arrays.
+// The number of floats of each of the arrays.
 std::array<std::size_t, NETWORK_WEIGHT_ARRAYS> network_array_sizes();
 
 // The built-in weights (made once from the embedded data file on first use; constant afterwards).

@@ -16,7 +16,7 @@
 
 class OwnershipStats {
 public:
-    // Per vertex (all 729): finished playouts in which the point ended as Black's.
+    // Per vertex (all NUM_VERTICES): finished playouts in which the point ended as Black's.
     std::atomic<int> black_owned[NUM_VERTICES];
     // Per vertex: finished playouts in which the point's owner won (Black when it ended as
     // Black's, otherwise White; border vertices count as not Black's).

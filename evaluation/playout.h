@@ -18,8 +18,8 @@ struct PlayoutResult {
     float normalized_score = 0.0f;
     // Black's count minus White's count minus (komi + handicap).
     float score = 0.0f;
-    // played[c] bit v: colour c played at v within the first 30 turns, before the other colour
-    // played there in that window.
+    // played[c] bit v: colour c played at v within the first PLAYOUT_AMAF_TURNS turns, before
+    // the other colour played there in that window.
     std::bitset<NUM_VERTICES> played[2];
 
     // A new result: not done, both played sets empty; the scores are left as they are.

@@ -61,8 +61,9 @@ public:
     // Uploads the network's layers, in forward order, from a weight set.
     void push_network(const NetworkWeights& weights);
 
-    // One forward pass over the layer table.  Both buffers hold at least 160 x 361 floats, the
-    // input's first planes being the network's input; afterwards the first 361 floats of output
+    // One forward pass over the layer table.  Both buffers hold at least NETWORK_BUFFER_SIZE
+    // floats, the input's first planes being the network's input; afterwards the first
+    // NETWORK_POINTS floats of output
     // hold the last layer's values.
     void forward(const std::vector<float>& input, std::vector<float>& output);
     // The same over any layer list (tests run broken layers through it).

@@ -74,7 +74,8 @@ std::pair<int, int> Board::liberties_after_move(int colour, int vertex) const {
 }
 
 namespace {
-// Whether any attacker string next to vertex has at most (or exactly) `limit` liberties.
+// Whether any attacker string next to vertex has at most one liberty (at_most_one) or exactly
+// one.
 bool attacker_next_with(const Board& b, int vertex, int attacker, bool at_most_one) {
     for (int k = 0; k < 4; k++) {
         const int n = vertex + b.dirs[k];

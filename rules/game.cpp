@@ -54,8 +54,6 @@ void Game::play_move(int colour, int vertex) {
     history.push_back(entry_of(*this));
 }
 
-// Every move appended one entry to both hash histories, so stepping back drops the last one
-// and stepping forward appends the hashes of the entry stepped to.
 void Game::play_pass_of(int colour) {
     if (colour != to_move) {
         to_move = colour;
@@ -64,6 +62,8 @@ void Game::play_pass_of(int colour) {
     play_move(colour, PASS);
 }
 
+// Every move appended one entry to both hash histories, so stepping back drops the last one
+// and stepping forward appends the hashes of the entry stepped to.
 bool Game::undo_move() {
     if (move_number == 0 || history.size() < move_number || hash_history.size() < 2 ||
         ko_hash_history.size() < 2) {

@@ -15,7 +15,7 @@ constexpr int MAX_BOARD_SIZE = 25;
 constexpr int NUM_VERTICES = (MAX_BOARD_SIZE + 2) * (MAX_BOARD_SIZE + 2);
 static_assert(NUM_VERTICES == 729, "vertex arrays hold 27 x 27 entries");
 
-// The string arrays have one entry more: id 729 is carried by every empty and border point.
+// The string arrays have one entry more: id NO_STRING is carried by every empty and border point.
 constexpr int NUM_STRING_SLOTS = NUM_VERTICES + 1;
 constexpr int NO_STRING = NUM_VERTICES;
 

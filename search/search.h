@@ -2,8 +2,9 @@
 // the worker threads, the stop rules, the pass and resign rules and the log output.
 //
 // Threads: think and ponder run on the command thread and start cfg_num_threads - 1 UCTWorker
-// threads on the same tree, joined before they return.  Locks as in search_node.h: a table slot's
-// before a node's, a parent's before a child's.  The game is only read while workers run.
+// threads on the same tree, joined before they return.  Locks as in search_node.h: a node's and
+// a table slot's are each held alone, never two at once.  The game is only read while workers
+// run.
 #pragma once
 
 #include <atomic>

@@ -64,8 +64,8 @@ void make_children(const SuperkoPosition& pos, bool use_network, bool root_flag,
         candidates.emplace_back(root_flag ? feature_prior(pos, map21, map10, PASS) : 0.0f, PASS);
     }
 
-    // Ascending by prior, then vertex; the best 35 are taken from the top, so the list runs from
-    // the highest prior down, the higher vertex first among equal priors.
+    // Ascending by prior, then vertex; the best MAX_CHILDREN are taken from the top, so the list
+    // runs from the highest prior down, the higher vertex first among equal priors.
     std::stable_sort(candidates.begin(), candidates.end());
     const int total = static_cast<int>(candidates.size());
     const int first = std::max(0, total - SearchNode::MAX_CHILDREN);

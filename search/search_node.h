@@ -2,9 +2,10 @@
 //
 // Locks: every node has a spin lock that serialises the writes of its child list and of its
 // statistics.  Each lock is held for a few loads and stores: an expansion marks the node and
-// computes its priors without the lock, so no thread waits for another's network pass.  Lock
-// order: a transposition-table slot's lock before a node's, a parent's lock before its
-// children's; no node lock is held while a table lock is taken.  Readers copy the child list
+// computes its priors without the lock, so no thread waits for another's network pass.  No code
+// holds two of these locks at once, nor a node's together with a transposition-table slot's
+// (sort_children reads each child under the child's lock before it takes the parent's), so no
+// lock order is needed; keep it that way.  Readers copy the child list
 // out (children()) without the lock, as under a sequence lock: sort_children reorders the list
 // while other threads simulate, and a copy that overlapped such a write is made again.  Work on
 // the copy is safe because no child is freed while simulations run.
@@ -75,7 +76,8 @@ public:
     // before any simulation runs.
     void remove_child(SearchNode* child);
 
-    // The child list, copied under the lock.
+    // The child list, copied without the lock as under a sequence lock (see list_version_);
+    // only a copy that overlapped a write is made again under the lock.
     void children(ChildList& out);
     std::vector<SearchNode*> children();
     bool has_children();

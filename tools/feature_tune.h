@@ -46,8 +46,8 @@ void run_tune_passes(FeatureWeights& weights, const std::vector<TuneTeam>& teams
                      const std::vector<int>& good_patterns, int first_pass, int last_pass,
                      bool fit_features = true);
 
-// The weight file text: the 110 feature weights, an empty line, "key," per good pattern, an
-// empty line, "weight," per good pattern (1 for a key without weight), numbers in %g.
+// The weight file text: the NUM_FEATURES feature weights, an empty line, "key," per good
+// pattern, an empty line, "weight," per good pattern (1 for a key without weight), numbers in %g.
 std::string tune_weight_file_text(const FeatureWeights& weights,
                                   const std::vector<int>& good_patterns);
 

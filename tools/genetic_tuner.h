@@ -8,7 +8,7 @@
 // part of the name; on Windows win and loss are folders that must exist).
 //
 // genetune reads the last main-line position of those files (and of "draw\<n>.sgf") into three
-// pools and evolves vectors of 60 genes, each gene scaling one class of 3x3 playout patterns
+// pools and evolves vectors of GENES genes, each gene scaling one class of 3x3 playout patterns
 // (see Matcher::Matcher), towards playouts that predict the known outcomes; every new best
 // vector is written to "matcher_<error>.txt".
 
@@ -35,13 +35,14 @@ public:
     std::vector<Position> loss_pool;
 
     // The squared prediction error of one position under the installed Matcher:
-    // (2 x (wins / 250 - target))^2 over 250 playouts after 32 warm-up playouts.
+    // (2 x (wins / COUNTED_PLAYOUTS - target))^2 over COUNTED_PLAYOUTS playouts after
+    // WARMUP_PLAYOUTS warm-up playouts.
     float position_error(const Position& position, float target);
     // The mean of position_error over the three pools (not a number when all are empty).
     float mean_error();
 
-    // Fills the pools from the "win\", "loss\" and "draw\" files 1 to 7000 of the working
-    // directory; files that are missing, fail to load or have no moves are skipped.
+    // Fills the pools from the "win\", "loss\" and "draw\" files 1 to FILES_PER_PREFIX of the
+    // working directory; files that are missing, fail to load or have no moves are skipped.
     void load_pools();
     // Loads the pools and evolves until a candidate's error is exactly 0.  Refuses, with a
     // log line, to evolve when every pool is empty.

@@ -1,11 +1,12 @@
 #pragma once
 // Network training data ("nettune"): every main-line move of every 19x19 game of a collection
-// becomes a record of the 22 input planes before the move and the point played.  The records
+// becomes a record of the input planes before the move and the point played.  The records
 // are shuffled and written to two files in the working directory:
 //
 //   nettune_train.bin, nettune_test.bin: a sequence of fixed-size records of RECORD_BYTES
-//   bytes each: the point index 19 * y + x as a little-endian uint16, then the 22 planes, 46
-//   bytes each, bit i of a plane being bit (i % 8) of byte i / 8 (bits 361 to 367 are 0).
+//   bytes each: the point index 19 * y + x as a little-endian uint16, then the INPUT_PLANE_COUNT
+//   planes, PLANE_BYTES bytes each, bit i of a plane being bit (i % 8) of byte i / 8 (bits 361
+//   to 367 are 0).
 //   After the shuffle, record k goes to the testing file when k is a multiple of
 //   TEST_EVERY, to the training file otherwise.
 //
