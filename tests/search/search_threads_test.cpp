@@ -105,26 +105,32 @@ TEST_F(SearchThreadsTest, NetworkSearchOnManyThreadsCountsEverySimulationOnce) {
 }
 
 TEST_F(SearchThreadsTest, NodeBeingExpandedIsPlayedOutWithoutWaiting) {
-    Game game = game_after({"c3", "r17", "q3", "c17", "k10"});
-    ASSERT_NE(TranspositionTable::get().read(game.hash).hash, game.hash);
-    Search search(game);
-    SearchNode& root = search.root;
-    root.visits = 10;  // above its threshold: a simulation would expand it
-    // The expansion of all eight symmetries takes eight network passes.
-    std::thread expander([&]() { root.expand(game, true, true); });
-    while (!root.being_expanded() && !root.has_children()) std::this_thread::yield();
-    int simulations = 0, played_out = 0;
-    while (root.being_expanded()) {
-        SuperkoPosition pos = game;
-        search.simulate(pos, root);
-        simulations++;
-        if (!root.has_children()) played_out++;
+    // On a busy machine the expansion may end before this thread gets to simulate at all; the
+    // race is then run again on another position, until simulations have met an expansion.
+    int played_out = 0;
+    for (const char* last : {"k10", "k9", "j10", "l10", "k11", "j9", "l9", "j11"}) {
+        Game game = game_after({"c3", "r17", "q3", "c17", last});
+        ASSERT_NE(TranspositionTable::get().read(game.hash).hash, game.hash);
+        Search search(game);
+        SearchNode& root = search.root;
+        root.visits = 10;  // above its threshold: a simulation would expand it
+        // The expansion of all eight symmetries takes eight network passes.
+        std::thread expander([&]() { root.expand(game, true, true); });
+        while (!root.being_expanded() && !root.has_children()) std::this_thread::yield();
+        int simulations = 0;
+        while (root.being_expanded()) {
+            SuperkoPosition pos = game;
+            search.simulate(pos, root);
+            simulations++;
+            if (!root.has_children()) played_out++;
+        }
+        expander.join();
+        EXPECT_EQ(root.visits.load(), 10 + simulations) << last;
+        EXPECT_TRUE(root.has_children()) << last;
+        if (played_out > 0) break;
     }
-    expander.join();
     // The simulations that met the expansion ended in playouts at the root, not in a wait.
     EXPECT_GT(played_out, 0);
-    EXPECT_EQ(root.visits.load(), 10 + simulations);
-    EXPECT_TRUE(root.has_children());
 }
 
 TEST_F(SearchThreadsTest, SeveralDecisionsInARowKeepTheirBudgets) {
