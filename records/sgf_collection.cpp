@@ -32,6 +32,29 @@ bool is_blank(int c) {
 
 constexpr int END = std::char_traits<char>::eof();
 
+// The stray "]" messages of one scan: the first few, one a line, then a count of the rest
+// when the scan ends, so that a file full of them cannot flood the log.
+class TagErrors {
+public:
+    static constexpr long long LOGGED = 5;
+    TagErrors() = default;
+    TagErrors(const TagErrors&) = delete;
+    TagErrors& operator=(const TagErrors&) = delete;
+    ~TagErrors() {
+        if (count_ > LOGGED) {
+            log_printf("%lld more tag errors in the file\n", count_ - LOGGED);
+        }
+    }
+    void report(long long line) {
+        if (++count_ <= LOGGED) {
+            log_printf("Tag error on line %lld\n", line);
+        }
+    }
+
+private:
+    long long count_ = 0;
+};
+
 // Calls on_game with the text of each complete game (ending with its closing ")"), in file
 // order, until it returns false.
 template <class OnGame>
@@ -39,7 +62,8 @@ void scan_games(const std::string& path, OnGame on_game) {
     std::ifstream in;
     open_record_file(path, in);
     std::streambuf* buffer = in.rdbuf();
-    long long line = 0;
+    TagErrors tag_errors;
+    long long line = 1;
     long long depth = 0;  // 0 outside every game
     bool in_value = false;
     std::string text;
@@ -81,7 +105,7 @@ void scan_games(const std::string& path, OnGame on_game) {
         } else if (b == '[') {
             in_value = true;
         } else if (b == ']') {
-            log_printf("Tag error on line %lld", line);
+            tag_errors.report(line);
         } else if (b == '(') {
             ++depth;
         } else if (b == ')') {

@@ -7,8 +7,9 @@
 // byte there, a ")" included, is text around the games and is passed over.  Inside a game,
 // "(" and ")" nest, and property values ("[...]", a backslash making the next byte ordinary)
 // are text: a ")" in a comment does not end the game.  A "]" outside a value logs
-// "Tag error on line %d" (line feeds counted from the start of the file, no line end) and
-// is otherwise ordinary.  A game that the end of the file cuts off is not a game.
+// "Tag error on line %d" (lines counted from 1) and is otherwise ordinary; after the first
+// few of one scan, the others are counted in one line at its end.  A game that the end of
+// the file cuts off is not a game.
 //
 // A game text is what follows the ";" of the game's root node up to its closing ")", so the
 // root's properties stand first.

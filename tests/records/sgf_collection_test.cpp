@@ -41,9 +41,18 @@ TEST(SgfCollection, OneScanForCountingReadingAndSplitting) {
         {"editor layout", "(\n  ;GM[1]FF[4]SZ[9]\n  ;B[ee]\n)\n", {"GM[1]FF[4]SZ[9]\n  ;B[ee]\n)"}, ""},
         {"utf-8 before the game", "\xc3\xa9(;B[aa])", {"B[aa])"}, ""},
         {"utf-8 inside a value", "(;C[\xc3\xa9t\xc3\xa9)];B[aa])", {"C[\xc3\xa9t\xc3\xa9)];B[aa])"}, ""},
-        {"stray bracket on line 2", "(;B[aa]\n\n])", {"B[aa]\n\n])"}, "Tag error on line 2"},
+        // A stray "]" logs a line of its own, lines counted from 1; after the first five of a
+        // file one line counts the rest.
+        {"stray bracket on line 3", "(;B[aa]\n\n])", {"B[aa]\n\n])"}, "Tag error on line 3\n"},
         {"stray brackets in a game log each", "(;B[aa]]])", {"B[aa]]])"},
-         "Tag error on line 0Tag error on line 0"},
+         "Tag error on line 1\nTag error on line 1\n"},
+        {"a file of stray brackets", "(;B[aa]" + std::string(20000, ']') + "\n]\n])",
+         {"B[aa]" + std::string(20000, ']') + "\n]\n])"},
+         "Tag error on line 1\nTag error on line 1\nTag error on line 1\nTag error on line 1\n"
+         "Tag error on line 1\n19997 more tag errors in the file\n"},
+        {"brackets across games", "(;]\n])\n(;]\n]\n]])", {"]\n])", "]\n]\n]])"},
+         "Tag error on line 1\nTag error on line 2\nTag error on line 3\nTag error on line 4\n"
+         "Tag error on line 5\n1 more tag errors in the file\n"},
         {"unclosed value", "(;C[abc)", {}, ""},
         {"empty file", "", {}, ""},
         {"text without games", "no games here (really)\n", {}, ""},
