@@ -221,16 +221,17 @@ void gtp_place_free_handicap(Game& game, int id, const std::string& text) {
     gtp_printf(id, "%s", gtp_stone_list(game).c_str());
 }
 
-// "loadsgf" file [moves]: the first game of the file up to the move number (999 when the
-// number is missing or unreadable) replaces the whole game, clock included.  A file that
-// cannot be read or holds no usable Go game fails with the reader's text and changes nothing.
+// "loadsgf" file [moves]: the first game of the file up to the move number (the whole main
+// line when the number is missing or unreadable) replaces the whole game, clock included.  A
+// file that cannot be read or holds no usable Go game fails with the reader's text and changes
+// nothing.
 void gtp_loadsgf(Game& game, int id, const std::string& text) {
     GtpArgs args(text);
     std::string file;
     int moves = 0;
     args.file_name(file) >> moves;
     if (!args.ok()) {
-        moves = 999;
+        moves = -1;
     }
     try {
         Game loaded = load_sgf_game(file, moves);

@@ -101,6 +101,13 @@ TEST(LoadSgf, EachLayoutLoadsAsItsPropertiesSay) {
          "? SGF game tree too large\n\n"},
         {"setup longer than a game", "(;SZ[2]" + repeated(";AB[aa:bb];AE[aa:bb]", 11) + ")", "",
          "? SGF game tree too large\n\n"},
+        // Without a move number, the whole main line, however many nodes it has.
+        {"long main line", "(;SZ[19];B[dd]" + repeated(";W[tt];B[tt]", 599) + ";W[tt];B[pp])",
+         "", "= \n\n", 19, "d16 q4", "", WHITE, 7.5f, 0},
+        {"comment nodes first", "(;SZ[9]" + repeated(";C[note]", 995) +
+         ";B[ee];W[cc];B[gg];W[gc];B[cg])", "", "= \n\n", 9, "c3 e5 g3", "c7 g7", WHITE, 7.5f, 0},
+        {"comment nodes first, cut short", "(;SZ[9]" + repeated(";C[note]", 995) +
+         ";B[ee];W[cc];B[gg];W[gc];B[cg])", " 999", "= \n\n", 9, "e5 g3", "c7 g7", BLACK, 7.5f, 0},
         {"long game cut short", "(;SZ[2]" + repeated(";B[tt]", 41) + ")", " 40", "= \n\n", 2, "",
          "", WHITE, 7.5f, 0},
     };
