@@ -383,6 +383,13 @@ void SgfNode::copy_histories(const SgfNode& parent) {
 // made as new nodes with their properties; the first error on the main line is passed on
 // when the tree is complete.
 void SgfNode::build(ParsedTree& tree, bool with_positions) {
+    // The next_colour of every parsed node; a child's id is above its parent's.
+    std::vector<int> next_colours(tree.nodes.size(), NO_MOVE);
+    for (std::size_t id = tree.nodes.size(); id-- > 0;) {
+        const ParsedTree::Node& n = tree.nodes[id];
+        next_colours[id] = next_colour_of(move_colour_of(n.properties),
+                                          n.first_child < 0 ? NO_MOVE : next_colours[n.first_child]);
+    }
     tree.move_properties(0, *this);
     struct Work {
         SgfNode* parent;
@@ -420,7 +427,7 @@ void SgfNode::build(ParsedTree& tree, bool with_positions) {
     SgfNode* unqueued = this;  // a node made whose children are not queued yet
     int unqueued_id = 0;
     try {
-        populate_node(true);
+        populate_node(true, next_colours[0]);
         count_history(history_entries);
         queue_children(this, 0, true);
         unqueued = nullptr;
@@ -439,7 +446,7 @@ void SgfNode::build(ParsedTree& tree, bool with_positions) {
             if (item.parent->loaded) {
                 node->copy_histories(*item.parent);
                 try {
-                    node->populate_node(false);
+                    node->populate_node(false, next_colours[item.id]);
                 } catch (const SgfError& e) {
                     if (item.main_line) {
                         main_line_error = e.what();

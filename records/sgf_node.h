@@ -117,7 +117,17 @@ private:
     void apply_root_properties();
     // This node's position, which holds its parent's, made the node's own: the root's game
     // properties first for a root, then the node's game information, setup and move.  Marks the node loaded.
-    void populate_node(bool root);
+    // next_colour: the colour of the first move at or below the node along its chain of first
+    // children (next_colour_of), which decides the side to move after a setup-only node.
+    void populate_node(bool root, int next_colour);
+    // The colour of the move a node holds: BLACK or WHITE, EMPTY when it holds both, NO_MOVE
+    // when it holds none.
+    static constexpr int NO_MOVE = -1;
+    static int move_colour_of(const Properties& properties);
+    // The next_colour of a node from its own move colour and its first child's next_colour.
+    static int next_colour_of(int own_colour, int first_child_next) {
+        return own_colour != NO_MOVE ? own_colour : first_child_next;
+    }
     // Adds this node's hash history to a running total; throws when the total is too large.
     void count_history(std::size_t& total) const;
 };

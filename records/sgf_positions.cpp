@@ -2,13 +2,18 @@
 //
 // A node is read as SGF FF[4] describes it: the root's GM and SZ (19 when it is missing), the
 // game information of any node (KM, HA), then its setup (AE, AB, AW, PL), then its move,
-// played for the colour its property names.  GM and SZ below the root are not read.  Setup stones are played as moves (they count in the
-// move number and the histories, and each hands the turn on), as the game model keeps them.
+// played for the colour its property names.  GM and SZ below the root are not read.  Setup
+// stones are placed, not played: they overwrite what stands on their points and capture
+// nothing.  A setup below the root is one step of the game (one history entry, so undo takes
+// it back at once); without PL, a setup-only node hands the turn to the colour of the
+// record's next move.
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <utility>
 
 #include "records/sgf_node.h"
@@ -143,51 +148,30 @@ void rehash_in_place(SuperkoPosition& p) {
     p.hash_history.back() = p.hash;
 }
 
-// Empties the given points of p.  The board is rebuilt from the stones that stay: every
-// string keeps a liberty when stones are only taken away, so placing them again captures
-// nothing.  Prisoners, the side to move and the move counts are kept; a ko is gone.
-void remove_stones(SuperkoPosition& p, const std::vector<int>& points) {
-    int squares[NUM_VERTICES];
-    for (int v = 0; v < p.num_vertices; ++v) {
-        squares[v] = p.squares[v];
-    }
-    for (const int v : points) {
-        squares[v] = EMPTY;
-    }
-    const int prisoners[2] = {p.prisoners[BLACK], p.prisoners[WHITE]};
-    const int to_move = p.to_move;
-    p.Board::reset_board(p.board_size);
-    for (int v = 0; v < p.num_vertices; ++v) {
-        if (squares[v] == BLACK || squares[v] == WHITE) {
-            p.place_stone(squares[v], v);
-        }
-    }
-    p.prisoners[BLACK] = prisoners[BLACK];
-    p.prisoners[WHITE] = prisoners[WHITE];
-    p.to_move = to_move;
-    if (p.ko_point > 0) {
-        p.ko_point = -1;
-    }
-    rehash_in_place(p);
-}
-
 // What a node's setup and move are played on: a node's own position, or a Game that keeps
 // its history with every move.
 struct PositionTarget {
     SuperkoPosition& position;
     void play(int colour, int vertex) { position.play_move(colour, vertex); }
+    void add_setup_step() { position.add_setup_step(); }
     void changed_in_place() {}
 };
 
 struct GameTarget {
     Game& game;
-    // A game keeps a history entry per move, setup stones included: a record with more moves
+    // A game keeps a history entry per move and per setup node: a record with more of them
     // than the game holds is refused rather than allowed to fill the memory.
     void play(int colour, int vertex) {
         if (!game.has_room_for(1)) {
             throw SgfError(TREE_TOO_LARGE);
         }
         game.play_move(colour, vertex);
+    }
+    void add_setup_step() {
+        if (!game.has_room_for(1)) {
+            throw SgfError(TREE_TOO_LARGE);
+        }
+        game.add_setup_step();
     }
     // The history entry of the current move follows a change made in place.
     void changed_in_place() { game.refresh_history_entry(); }
@@ -202,9 +186,12 @@ void set_side_to_move(SuperkoPosition& p, int colour) {
 }
 
 // Plays a node's game information (KM, HA), its setup (AE, AB, AW, PL) and then its move on
-// the target's position p.
+// the target's position p.  root: the node is the start of the game.  next_colour: the colour
+// of the first move at or after this node along its chain of first children (BLACK, WHITE, or
+// EMPTY when there is none or its colour is not plain).
 template <class Target>
-void play_node(const SgfNode& node, SuperkoPosition& p, Target target) {
+void play_node(const SgfNode& node, SuperkoPosition& p, Target target, bool root,
+               int next_colour) {
     // Game information, in whichever node it stands.
     if (const std::string* km = node.first_value("KM")) {
         p.komi = read_komi(*km);
@@ -218,40 +205,61 @@ void play_node(const SgfNode& node, SuperkoPosition& p, Target target) {
         p.handicap = valid ? static_cast<int>(stones) : 0;
         target.changed_in_place();
     }
-    if (const auto it = node.properties.find("AE"); it != node.properties.end()) {
-        std::vector<int> points;
-        for (const std::string& value : it->second) {
-            for_each_listed_point(value, p.board_size, [&](int v) {
-                if (v != PASS && p.squares[v] != EMPTY) {
-                    points.push_back(v);
-                }
-            });
+    // Setup (FF[4]): AE, AB and AW overwrite the points they list, in that order, and nothing
+    // is captured.  Below the start it is one step of the game.  A value that reads as a pass
+    // lists no point.
+    const auto setup_of = [&node](const char* name) {
+        const auto it = node.properties.find(name);
+        return it == node.properties.end() ? nullptr : &it->second;
+    };
+    const std::vector<std::string>* listed[3] = {setup_of("AE"), setup_of("AB"), setup_of("AW")};
+    const bool setup = listed[0] != nullptr || listed[1] != nullptr || listed[2] != nullptr;
+    int last_placed = EMPTY;  // the colour of the last stone listed
+    if (setup) {
+        std::uint8_t contents[NUM_VERTICES];
+        std::copy(p.squares, p.squares + p.num_vertices, contents);
+        const int kinds[3] = {EMPTY, BLACK, WHITE};
+        for (int k = 0; k < 3; ++k) {
+            if (listed[k] == nullptr) {
+                continue;
+            }
+            for (const std::string& value : *listed[k]) {
+                for_each_listed_point(value, p.board_size, [&](int v) {
+                    if (v != PASS) {
+                        contents[v] = static_cast<std::uint8_t>(kinds[k]);
+                        last_placed = kinds[k] == EMPTY ? last_placed : kinds[k];
+                    }
+                });
+            }
         }
-        if (!points.empty()) {
-            remove_stones(p, points);
-            target.changed_in_place();
+        if (!root) {
+            target.add_setup_step();
         }
+        if (!std::equal(p.squares, p.squares + p.num_vertices, contents)) {
+            p.set_stones(contents);
+            if (p.ko_point > 0) {
+                p.ko_point = -1;  // the ko's stones may be gone
+            }
+            rehash_in_place(p);
+        }
+        target.changed_in_place();
     }
-    for (const int colour : {BLACK, WHITE}) {
-        const auto it = node.properties.find(colour == BLACK ? "AB" : "AW");
-        if (it == node.properties.end()) {
-            continue;
+    const bool own_move = node.first_value("B") != nullptr || node.first_value("W") != nullptr;
+    const std::string* pl = node.first_value("PL");
+    if (pl != nullptr && (*pl == "B" || *pl == "W")) {
+        set_side_to_move(p, *pl == "B" ? BLACK : WHITE);
+        target.changed_in_place();
+    } else if (setup) {
+        // Without PL: the colour of the record's next move after a setup-only node, else the
+        // opponent of the last stone listed, as when setup stones handed the turn on.
+        int side = p.to_move;
+        if (!own_move && (next_colour == BLACK || next_colour == WHITE)) {
+            side = next_colour;
+        } else if (last_placed != EMPTY) {
+            side = !last_placed;
         }
-        for (const std::string& value : it->second) {
-            for_each_listed_point(value, p.board_size, [&](int v) {
-                if (v != PASS && p.squares[v] != EMPTY) {
-                    throw SgfError("Illegal move");
-                }
-                // A value that reads as a pass plays a pass for the side to move.
-                target.play(v == PASS ? p.to_move : colour, v);
-            });
-        }
-    }
-    if (const std::string* pl = node.first_value("PL")) {
-        if (*pl == "B" || *pl == "W") {
-            set_side_to_move(p, *pl == "B" ? BLACK : WHITE);
-            target.changed_in_place();
-        }
+        set_side_to_move(p, side);
+        target.changed_in_place();
     }
     // The move of the side to move when the node has one, else the other colour's.
     int colour = p.to_move;
@@ -322,11 +330,24 @@ void SgfNode::apply_root_properties() {
     init(size, 7.5f);
 }
 
-void SgfNode::populate_node(bool root) {
+int SgfNode::move_colour_of(const Properties& properties) {
+    const auto has = [&properties](const char* name) {
+        const auto it = properties.find(name);
+        return it != properties.end() && !it->second.empty();
+    };
+    const bool black = has("B");
+    const bool white = has("W");
+    if (black && white) {
+        return EMPTY;
+    }
+    return black ? BLACK : white ? WHITE : NO_MOVE;
+}
+
+void SgfNode::populate_node(bool root, int next_colour) {
     if (root) {
         apply_root_properties();
     }
-    play_node(*this, *this, PositionTarget{*this});
+    play_node(*this, *this, PositionTarget{*this}, root, next_colour);
     loaded = true;
 }
 
@@ -342,9 +363,25 @@ void SgfNode::count_history(std::size_t& total) const {
 // that fails is left unloaded with the nodes below it; only a failure on the main line is
 // passed on, after the whole tree is done.
 void SgfNode::populate_positions() {
+    // The next_colour of every node, children before their parents (a reversed walk of the
+    // tree level by level).
+    std::unordered_map<const SgfNode*, int> next_colours;
+    {
+        std::vector<const SgfNode*> order{this};
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            for (const SgfNode& c : order[i]->children) {
+                order.push_back(&c);
+            }
+        }
+        for (std::size_t i = order.size(); i-- > 0;) {
+            const SgfNode* n = order[i];
+            next_colours[n] = next_colour_of(move_colour_of(n->properties),
+                                             n->children.empty() ? NO_MOVE : next_colours[&n->children[0]]);
+        }
+    }
     std::size_t history_entries = 0;
     std::string main_line_error;
-    populate_node(true);  // nothing below a failed root is loaded
+    populate_node(true, next_colours[this]);  // nothing below a failed root is loaded
     count_history(history_entries);
     struct Work {
         SgfNode* node;
@@ -364,7 +401,7 @@ void SgfNode::populate_positions() {
         node->hash_history.reserve(item.parent->hash_history.size() + 1);
         node->SuperkoPosition::operator=(*item.parent);
         try {
-            node->populate_node(false);
+            node->populate_node(false, next_colours[node]);
         } catch (const SgfError& e) {
             if (item.main_line) {
                 main_line_error = e.what();
@@ -385,12 +422,22 @@ void SgfNode::populate_positions() {
 // made; the nodes' stored positions are not used.  The root's move, if it has one, is the
 // game's first move.
 Game game_from_sgf(const SgfNode* root, int n) {
+    // The next_colour of each node of the whole main line, the moves beyond n included.
+    std::vector<const SgfNode*> main_line;
+    for (const SgfNode* node = root; node != nullptr; node = node->child(0)) {
+        main_line.push_back(node);
+    }
+    std::vector<int> next_colours(main_line.size() + 1, SgfNode::NO_MOVE);
+    for (std::size_t i = main_line.size(); i-- > 0;) {
+        next_colours[i] = SgfNode::next_colour_of(SgfNode::move_colour_of(main_line[i]->properties),
+                                                  next_colours[i + 1]);
+    }
     Game game;
     SgfNode start;
     start.properties = root->properties;
     start.properties.erase("B");
     start.properties.erase("W");
-    start.populate_node(true);
+    start.populate_node(true, next_colours[0]);
     static_cast<SuperkoPosition&>(game) = start.position();
     game.restart_history();
     unsigned i = 0;
@@ -403,10 +450,10 @@ Game game_from_sgf(const SgfNode* root, int n) {
                     move_only.properties.insert(*it);
                 }
             }
-            play_node(move_only, game, GameTarget{game});
+            play_node(move_only, game, GameTarget{game}, true, next_colours[0]);
             continue;
         }
-        play_node(*node, game, GameTarget{game});
+        play_node(*node, game, GameTarget{game}, false, next_colours[i]);
     }
     return game;
 }

@@ -99,6 +99,45 @@ int Board::remove_string(int vertex) {
     return removed;
 }
 
+void Board::set_stones(const std::uint8_t* contents) {
+    const int kept_prisoners[2] = {prisoners[BLACK], prisoners[WHITE]};
+    const int kept_to_move = to_move;
+    reset_board(board_size);
+    for (int v = 0; v < num_vertices; v++) {
+        const int colour = contents[v];
+        if (squares[v] != EMPTY || (colour != BLACK && colour != WHITE)) {
+            continue;
+        }
+        // place_stone without its captures and suicide.
+        squares[v] = static_cast<std::uint8_t>(colour);
+        next_stone[v] = static_cast<std::uint16_t>(v);
+        string_id[v] = static_cast<std::uint16_t>(v);
+        string_stones[v] = 1;
+        liberties[v] = static_cast<std::uint16_t>(empty_neighbour_count(v));
+        stones_on_board[colour]++;
+        add_stone_to_neighbours(v, colour);
+        for (int k = 0; k < 4; k++) {
+            const int n = v + dirs[k];
+            if (squares[n] == colour && string_id[n] != string_id[v]) {
+                const int own = string_id[v];
+                const int other = string_id[n];
+                if (string_stones[own] >= string_stones[other]) {
+                    merge_strings(own, other);
+                } else {
+                    merge_strings(other, own);
+                }
+            }
+        }
+        const int last = empty_points[--empty_count];
+        const int slot = empty_index[v];
+        empty_points[slot] = static_cast<std::uint16_t>(last);
+        empty_index[last] = static_cast<std::uint16_t>(slot);
+    }
+    prisoners[BLACK] = kept_prisoners[BLACK];
+    prisoners[WHITE] = kept_prisoners[WHITE];
+    to_move = kept_to_move;
+}
+
 void Board::merge_strings(int absorber, int absorbed) {
     string_stones[absorber] = static_cast<std::uint16_t>(string_stones[absorber] + string_stones[absorbed]);
     int gained = 0;

@@ -106,6 +106,12 @@ public:
     // made by the move (the point of the single stone captured by a move into a point
     // surrounded by enemy stones or border), or -1.  Nothing is checked.
     int place_stone(int colour, int vertex);
+    // Rebuilds the strings, liberties, neighbour counts, stone counts and the empty list from
+    // contents, the colour of every vertex below num_vertices (BLACK, WHITE or EMPTY on the
+    // board).  Stones are set as they stand: nothing is captured, so a string may be left
+    // without a liberty (an SGF setup may write such a position).  Prisoners and the side to
+    // move are kept.  Costs a board reset and one placement per stone.
+    void set_stones(const std::uint8_t* contents);
     // a absorbs b: both are ids of touching strings of one colour.
     void merge_strings(int absorber, int absorbed);
     // Removes the string at the vertex (its stones become empty and join the empty list);

@@ -85,6 +85,14 @@ bool Game::forward_move() {
     return true;
 }
 
+void Game::add_setup_step() {
+    SuperkoPosition::add_setup_step();
+    if (history.size() > move_number) {
+        history.resize(move_number);
+    }
+    history.push_back(entry_of(*this));
+}
+
 void Game::refresh_history_entry() {
     if (history.size() > move_number) {
         history[move_number] = entry_of(*this);

@@ -49,6 +49,9 @@ public:
     // Step back and forward through the history; false when there is nothing to step to.
     bool undo_move();
     bool forward_move();
+    // A setup step (SuperkoPosition::add_setup_step) with its history entry: undo steps back
+    // over the whole setup at once.
+    void add_setup_step();
     // Makes the history entry of the current move the current position again, after a change
     // made to the position in place (SGF setup, komi).
     void refresh_history_entry();

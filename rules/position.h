@@ -80,6 +80,11 @@ public:
     void play_move(int colour, int vertex);
     // The side to move passes.
     void play_pass();
+    // Counts a setup (SGF AB, AW or AE after the start) as one step of the game: the move
+    // number and both histories grow by an entry of the current hashes, which the caller then
+    // changes in place with the stones.  No stone is played; the side to move, the passes and
+    // the last moves are kept.
+    void add_setup_step();
 
     // Whether the current stone arrangement repeats an earlier one (any history entry but
     // the last).

@@ -117,3 +117,9 @@ bool SuperkoPosition::repeats_earlier_arrangement() const {
     }
     return false;
 }
+
+void SuperkoPosition::add_setup_step() {
+    move_number++;
+    ko_hash_history.push_back(ko_hash);
+    hash_history.push_back(hash);
+}

@@ -77,6 +77,19 @@ TEST(LoadSgf, EachLayoutLoadsAsItsPropertiesSay) {
         {"root move", "(;SZ[9]B[ee];W[cc])", "", "= \n\n", 9, "e5", "c7", BLACK, 7.5f, 0},
         {"setup below the root", "(;SZ[9];B[ee];W[cc];AE[cc]AB[gc]AW[cg];W[dd])", "", "= \n\n", 9,
          "e5 g7", "c3 d6", BLACK, 7.5f, 0},
+        // Setup places stones over whatever stands there and captures nothing.
+        {"setup over a stone", "(;SZ[9];B[ee];W[cc];AB[cc])", "", "= \n\n", 9, "c7 e5", "",
+         WHITE, 7.5f, 0},
+        {"setup without liberties", "(;SZ[5]AB[aa]AW[ab][ba])", "", "= \n\n", 5, "a5", "a4 b5",
+         BLACK, 7.5f, 0},
+        {"setup filling the board", "(;SZ[5]AB[aa:ee])", "", "= \n\n", 5,
+         "a1 a2 a3 a4 a5 b1 b2 b3 b4 b5 c1 c2 c3 c4 c5 d1 d2 d3 d4 d5 e1 e2 e3 e4 e5", "", WHITE,
+         7.5f, 0},
+        // After a setup-only node without PL, the colour of the record's next move is to move.
+        {"side to move after setup", "(;SZ[9]AB[cc][gg]AW[cg][gc];W[ee];B[dd])", " 0",
+         "= \n\n", 9, "c7 g3", "c3 g7", WHITE, 7.5f, 0},
+        {"side to move after setup below the root", "(;SZ[9];B[ee];AW[cc]AB[gg];C[x];B[dd])", " 2",
+         "= \n\n", 9, "e5 g3", "c7", BLACK, 7.5f, 0},
         {"compressed list", "(;SZ[9]AB[aa:bb]AW[cc:cd]PL[W];W[ee])", "", "= \n\n", 9,
          "a8 a9 b8 b9", "c6 c7 e5", BLACK, 7.5f, 0},
         {"PL", "(;SZ[9]AB[ee]PL[B])", "", "= \n\n", 9, "e5", "", BLACK, 7.5f, 0},
@@ -99,7 +112,7 @@ TEST(LoadSgf, EachLayoutLoadsAsItsPropertiesSay) {
         // More moves than a game holds (ten per point), passes or setup stones alike.
         {"longer than a game", "(;SZ[2]" + repeated(";B[tt]", 41) + ")", "",
          "? SGF game tree too large\n\n"},
-        {"setup longer than a game", "(;SZ[2]" + repeated(";AB[aa:bb];AE[aa:bb]", 11) + ")", "",
+        {"setup longer than a game", "(;SZ[2]" + repeated(";AB[aa:bb];AE[aa:bb]", 21) + ")", "",
          "? SGF game tree too large\n\n"},
         // Without a move number, the whole main line, however many nodes it has.
         {"long main line", "(;SZ[19];B[dd]" + repeated(";W[tt];B[tt]", 599) + ";W[tt];B[pp])",
@@ -143,6 +156,28 @@ TEST(LoadSgf, EachLayoutLoadsAsItsPropertiesSay) {
         EXPECT_EQ(records_test::entry_difference(game), "");
         EXPECT_EQ(game.history.size(), game.move_number + 1);
     }
+}
+
+// Undo takes back a setup node below the root as one step, and redo brings it back.
+TEST(LoadSgf, UndoTakesBackASetupNodeAtOnce) {
+    const std::string path =
+        records_test::write_file("setup.sgf", "(;SZ[9];B[ee];W[cc];AE[cc]AB[aa][gg]AW[ab];B[dd])");
+    Game game = fresh_game();
+    ASSERT_EQ(gtp(game, "loadsgf " + path), "= \n\n");
+    EXPECT_EQ(game.move_number, 4u);
+    EXPECT_EQ(gtp(game, "undo"), "= \n\n");
+    EXPECT_EQ(stones_of(game, BLACK), "a9 e5 g3");
+    EXPECT_EQ(stones_of(game, WHITE), "a8");
+    EXPECT_EQ(game.to_move, BLACK);
+    EXPECT_EQ(gtp(game, "undo"), "= \n\n");
+    EXPECT_EQ(stones_of(game, BLACK), "e5");
+    EXPECT_EQ(stones_of(game, WHITE), "c7");
+    EXPECT_EQ(game.to_move, BLACK);
+    EXPECT_EQ(game.hash_history.back(), game.hash);
+    EXPECT_EQ(records_test::entry_difference(game), "");
+    ASSERT_TRUE(game.forward_move());
+    EXPECT_EQ(stones_of(game, BLACK), "a9 e5 g3");
+    EXPECT_EQ(stones_of(game, WHITE), "a8");
 }
 
 // A record with HA and its AB stones scores as the same stones placed by "set_free_handicap".

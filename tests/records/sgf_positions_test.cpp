@@ -93,18 +93,29 @@ TEST(SgfPositions, SetupMovesAndErrors) {
         {"SZ[9];B[a1]", "Illegal SGF move"},
         {"SZ[9]AB[zz]", "Illegal SGF move"},
         {"SZ[19];B[dpq]", "", 19, 7.5f, WHITE, 1, "d4", "", 0, 0, ""},
-        // Setup stones are played as moves and hand over the turn.
-        {"SZ[19]AB[dd][pp]", "", 19, 7.5f, WHITE, 2, "d16 q4", "", 0, 0, ""},
-        {"SZ[19]AB[dd]AW[pp]", "", 19, 7.5f, BLACK, 2, "d16", "q4", 0, 0, ""},
-        {"SZ[19]AW[pp]AB[dd]", "", 19, 7.5f, BLACK, 2, "d16", "q4", 0, 0, ""},
-        {"SZ[19]AB[dd]PL[B]", "", 19, 7.5f, BLACK, 1, "d16", "", 0, 0, ""},
+        // Setup stones are placed, not played: the start position keeps move number 0.  With
+        // no PL and no move to follow, the opponent of the last stone listed is to move.
+        {"SZ[19]AB[dd][pp]", "", 19, 7.5f, WHITE, 0, "d16 q4", "", 0, 0, ""},
+        {"SZ[19]AB[dd]AW[pp]", "", 19, 7.5f, BLACK, 0, "d16", "q4", 0, 0, ""},
+        {"SZ[19]AW[pp]AB[dd]", "", 19, 7.5f, BLACK, 0, "d16", "q4", 0, 0, ""},
+        {"SZ[19]AB[dd]PL[B]", "", 19, 7.5f, BLACK, 0, "d16", "", 0, 0, ""},
         {"SZ[19]PL[W]", "", 19, 7.5f, WHITE, 0, "", "", 0, 0, ""},
-        {"SZ[19]AB[dd]PL[x]", "", 19, 7.5f, WHITE, 1, "d16", "", 0, 0, ""},
-        {"SZ[9]AB[]", "", 9, 7.5f, WHITE, 1, "", "", 0, 0, ""},
-        {"AB[aa]SZ[9]", "", 9, 7.5f, WHITE, 1, "a9", "", 0, 0, ""},
-        {"SZ[19]AB[dd];AW[dd]", "Illegal move"},
-        {"SZ[19]AB[dd][dd]", "Illegal move"},
-        {"SZ[19]AB[dd]AW[dd]", "Illegal move"},
+        {"SZ[19]AB[dd]PL[x]", "", 19, 7.5f, WHITE, 0, "d16", "", 0, 0, ""},
+        {"SZ[9]AB[]", "", 9, 7.5f, BLACK, 0, "", "", 0, 0, ""},
+        {"AB[aa]SZ[9]", "", 9, 7.5f, WHITE, 0, "a9", "", 0, 0, ""},
+        // Setup overwrites what stands on a point (AE, then AB, then AW); below the root it is
+        // one step of the game.
+        {"SZ[19]AB[dd];AW[dd]", "", 19, 7.5f, BLACK, 1, "", "d16", 0, 0, ""},
+        {"SZ[19]AB[dd][dd]", "", 19, 7.5f, WHITE, 0, "d16", "", 0, 0, ""},
+        {"SZ[19]AB[dd]AW[dd]", "", 19, 7.5f, BLACK, 0, "", "d16", 0, 0, ""},
+        {"SZ[9];B[ee];W[cc];AB[cc]", "", 9, 7.5f, WHITE, 3, "c7 e5", "", 0, 0, ""},
+        {"SZ[9]AB[aa];AE[aa]AB[aa]", "", 9, 7.5f, WHITE, 1, "a9", "", 0, 0, ""},
+        // Setup captures nothing: strings without liberties stay.
+        {"SZ[5]AB[aa]AW[ab][ba]", "", 5, 7.5f, BLACK, 0, "a5", "a4 b5", 0, 0, ""},
+        {"SZ[5]AB[aa:ee]", "", 5, 7.5f, WHITE, 0,
+         "a1 a2 a3 a4 a5 b1 b2 b3 b4 b5 c1 c2 c3 c4 c5 d1 d2 d3 d4 d5 e1 e2 e3 e4 e5", "", 0, 0, ""},
+        {"SZ[5]AB[aa];W[ab];AW[ba]", "", 5, 7.5f, BLACK, 2, "a5", "a4 b5", 0, 0, ""},
+        {"SZ[5]AB[aa];W[ab];AW[ba];B[cc];W[bb]", "", 5, 7.5f, BLACK, 4, "a5 c3", "a4 b4 b5", 0, 0, ""},
         {"SZ[19];B[dd];W[dd]", "Illegal move"},
         // Each move is played for the colour its property names; a node holding both is read
         // for the side to move.
@@ -113,7 +124,7 @@ TEST(SgfPositions, SetupMovesAndErrors) {
         {"SZ[9];W[aa]", "", 9, 7.5f, BLACK, 1, "", "a9", 0, 0, ""},
         {"SZ[9];B[aa]W[bb]", "", 9, 7.5f, WHITE, 1, "a9", "", 0, 0, ""},
         {"SZ[9];B[aa]B[bb]", "", 9, 7.5f, WHITE, 1, "a9", "", 0, 0, ""},
-        {"SZ[9]AB[aa]AW[bb];W[cc]", "", 9, 7.5f, BLACK, 3, "a9", "b8 c7", 0, 0, ""},
+        {"SZ[9]AB[aa]AW[bb];W[cc]", "", 9, 7.5f, BLACK, 1, "a9", "b8 c7", 0, 0, ""},
         {"SZ[9];B[aa];W[tt];W[bb]", "", 9, 7.5f, BLACK, 3, "a9", "b8", 0, 0, ""},
         {"SZ[9];B[aa];B[tt]", "", 9, 7.5f, WHITE, 2, "a9", "", 0, 0, ""},
         {"SZ[9]B[ee];W[cc]", "", 9, 7.5f, BLACK, 2, "e5", "c7", 0, 0, ""},
@@ -122,20 +133,20 @@ TEST(SgfPositions, SetupMovesAndErrors) {
         {"SZ[9];B[aa];KM[0.5];W[bb]", "", 9, 0.5f, BLACK, 2, "a9", "b8", 0, 0, ""},
         {"SZ[9];B[aa];KM[0.5];B[bb]", "", 9, 0.5f, WHITE, 2, "a9 b8", "", 0, 0, ""},
         // Setup in any node; compressed point lists; AE empties points.
-        {"SZ[9];B[ee];AB[aa]AW[cc]", "", 9, 7.5f, BLACK, 3, "a9 e5", "c7", 0, 0, ""},
-        {"SZ[9]AB[aa:cb]", "", 9, 7.5f, WHITE, 6, "a8 a9 b8 b9 c8 c9", "", 0, 0, ""},
-        {"SZ[9]AB[cb:aa]AW[ee:ee]", "", 9, 7.5f, BLACK, 7, "a8 a9 b8 b9 c8 c9", "e5", 0, 0, ""},
-        {"SZ[9]AB[aa:ab][cc];AE[aa][ee]", "", 9, 7.5f, WHITE, 3, "a8 c7", "", 0, 0, ""},
-        {"SZ[9]AB[aa:ba]AW[ab:bb];AE[bb:bb]", "", 9, 7.5f, BLACK, 4, "a9 b9", "a8", 0, 0, ""},
+        {"SZ[9];B[ee];AB[aa]AW[cc]", "", 9, 7.5f, BLACK, 2, "a9 e5", "c7", 0, 0, ""},
+        {"SZ[9]AB[aa:cb]", "", 9, 7.5f, WHITE, 0, "a8 a9 b8 b9 c8 c9", "", 0, 0, ""},
+        {"SZ[9]AB[cb:aa]AW[ee:ee]", "", 9, 7.5f, BLACK, 0, "a8 a9 b8 b9 c8 c9", "e5", 0, 0, ""},
+        {"SZ[9]AB[aa:ab][cc];AE[aa][ee]", "", 9, 7.5f, WHITE, 1, "a8 c7", "", 0, 0, ""},
+        {"SZ[9]AB[aa:ba]AW[ab:bb];AE[bb:bb]", "", 9, 7.5f, BLACK, 1, "a9 b9", "a8", 0, 0, ""},
         {"SZ[9]AB[aa:zz]", "Illegal SGF move"},
         {"SZ[9]AB[aa:]", "Illegal SGF move"},
-        {"SZ[9]AB[aa:bb][bb]", "Illegal move"},
+        {"SZ[9]AB[aa:bb][bb]", "", 9, 7.5f, WHITE, 0, "a8 a9 b8 b9", "", 0, 0, ""},
         // Captures, suicide and ko.
         {"SZ[9];B[ba];W[aa];B[ab]", "", 9, 7.5f, WHITE, 3, "a8 b9", "", 1, 0, ""},
-        {"SZ[9]AB[ba][ab]PL[W];W[aa]", "", 9, 7.5f, BLACK, 3, "a8 b9", "", 0, 0, ""},
-        {"SZ[9]AB[ba][ab][bc]AW[ca][db][cc][bb]PL[B];B[cb]", "", 9, 7.5f, WHITE, 8,
+        {"SZ[9]AB[ba][ab]PL[W];W[aa]", "", 9, 7.5f, BLACK, 1, "a8 b9", "", 0, 0, ""},
+        {"SZ[9]AB[ba][ab][bc]AW[ca][db][cc][bb]PL[B];B[cb]", "", 9, 7.5f, WHITE, 1,
          "a8 b7 b9 c8", "c7 c9 d8", 1, 0, "b8"},
-        {"SZ[9]AB[ba][ab][bc]AW[ca][db][cc][bb]PL[B];B[cb];W[bb]", "", 9, 7.5f, BLACK, 9,
+        {"SZ[9]AB[ba][ab][bc]AW[ca][db][cc][bb]PL[B];B[cb];W[bb]", "", 9, 7.5f, BLACK, 2,
          "a8 b7 b9", "b8 c7 c9 d8", 1, 1, "c8"},
         {"SZ[2];B[aa];W[bb];B[ab];W[ba]", "", 2, 7.5f, BLACK, 4, "", "b1 b2", 0, 2, ""},
     };
@@ -362,8 +373,8 @@ TEST(SgfPositions, GameFromTreeStopsAtTheMoveNumber) {
 
 // The game taken from a tree is the position of its last main-line node: the same stones,
 // side to move, hashes, komi and handicap, whatever the record's layout.  Setup below the
-// root is played into the game (stones as moves, AE and PL in place), and the root's move
-// is the game's first move.
+// root is one step of the game (its stones placed, PL in place), and the root's move is the
+// game's first move.
 TEST(SgfPositions, GameFromTreeIsTheLastNodePosition) {
     struct Case {
         std::string text;
@@ -373,12 +384,14 @@ TEST(SgfPositions, GameFromTreeIsTheLastNodePosition) {
         {"SZ[9];B[ee];W[cc];B[gg]", 3},
         {"SZ[9]B[ee];W[cc]", 2},
         {"SZ[9]AB[cc][gg]AW[ee];W[dd];B[ff]", 2},
-        {"SZ[9];B[ee];AB[aa:bb]AW[cc];W[dd]", 7},
+        {"SZ[9];B[ee];AB[aa:bb]AW[cc];W[dd]", 3},
         {"SZ[9]AB[aa:cc];AE[bb]AW[ee]PL[W];W[dd]", 2},
         {"SZ[9]AB[ee]PL[B];B[cc]", 1},
         {"SZ[9]HA[2]AB[cc][gg];W[ee]", 1},
         {"SZ[9];B[aa];KM[0.5];W[bb];B[tt];B[cc]", 4},
-        {"SZ[9];B[ba];W[aa];B[ab];AE[ab]PL[W];W[ab]", 4},
+        {"SZ[9];B[ba];W[aa];B[ab];AE[ab]PL[W];W[ab]", 5},
+        {"SZ[9];B[ee];W[cc];AB[cc];W[dd]", 4},
+        {"SZ[5]AB[aa]AW[ab][ba];B[cc];W[dd]", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -83,7 +83,7 @@ TEST(SgfRobustness, HostileTexts) {
         {"huge komi", "SZ[9]KM[1" + std::string(400, '9') + "];B[aa]", ""},
         {"binary garbage", garbage, "?"},
         {"random structure", structure, "?"},
-        {"same point many times", same_point, "Illegal move"},
+        {"same point many times", same_point, ""},
         {"many passes", [] {
              std::string t = "SZ[19]AB";
              for (int i = 0; i < 3000; ++i) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rules/position.h"
+#include "rules/random.h"
 #include "tests/support/consistency.h"
 #include "tests/support/fixture.h"
 
@@ -204,6 +205,45 @@ TEST(BoardPlacement, MultiStoneSuicideRemovesTheMergedString) {
     EXPECT_EQ(fixture::board_to_text(pos), "..O..\n..O..\n..O..\nOO...\n.....\n");
     EXPECT_EQ(pos.prisoners[BLACK] + pos.prisoners[WHITE], 0);
     EXPECT_EQ(pos.stones_on_board[BLACK], 0);
+}
+
+// Stones set as they stand, against the recomputation from the squares, on random contents
+// of every size class (strings without liberties included); moves played afterwards keep the
+// bookkeeping right.
+TEST(BoardSetStones, RandomContentsAgainstARecomputation) {
+    Rng rng(2027);
+    for (const int size : {2, 3, 5, 9, 13, 19, 25}) {
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(testing::Message() << size << "x" << size << " round " << round);
+            Position pos;
+            pos.reset_board(size);
+            pos.prisoners[BLACK] = 3;
+            pos.to_move = WHITE;
+            std::uint8_t contents[NUM_VERTICES];
+            std::copy(pos.squares, pos.squares + NUM_VERTICES, contents);
+            const int fill = static_cast<int>(rng.randint(101));  // percent of points with a stone
+            for (int v = 0; v < pos.num_vertices; ++v) {
+                if (contents[v] == EMPTY && static_cast<int>(rng.randint(100)) < fill) {
+                    contents[v] = static_cast<std::uint8_t>(rng.randint(2));
+                }
+            }
+            pos.set_stones(contents);
+            EXPECT_TRUE(std::equal(contents, contents + pos.num_vertices, pos.squares));
+            EXPECT_EQ(pos.prisoners[BLACK], 3);
+            EXPECT_EQ(pos.to_move, WHITE);
+            ASSERT_TRUE(fixture::board_is_consistent(pos, true));
+            for (int move = 0; move < 20 && pos.empty_count > 0; ++move) {
+                const std::vector<int> legal = pos.legal_moves(pos.to_move);
+                const int v = legal[rng.randint(static_cast<std::uint32_t>(legal.size()))];
+                if (v == PASS) {
+                    break;
+                }
+                pos.place_stone(pos.to_move, v);
+                pos.to_move = !pos.to_move;
+                ASSERT_TRUE(fixture::board_is_consistent(pos, true)) << "after " << pos.move_to_text(v);
+            }
+        }
+    }
 }
 
 TEST(BoardReading, FindLibertyAndStringStones) {

@@ -7,7 +7,7 @@
 
 namespace fixture {
 
-::testing::AssertionResult board_is_consistent(const Board& b) {
+::testing::AssertionResult board_is_consistent(const Board& b, bool strings_may_lack_liberties) {
     const int size = b.board_size;
     const int w = size + 2;
     if (!Board::is_valid_size(size) || b.num_vertices != w * w) {
@@ -119,7 +119,7 @@ namespace fixture {
             return ::testing::AssertionFailure() << "string " << b.move_to_text(id) << " counts " << b.liberties[id] << " liberties, has "
                                                  << libs.size();
         }
-        if (libs.empty()) return ::testing::AssertionFailure() << "string " << b.move_to_text(id) << " has no liberty";
+        if (libs.empty() && !strings_may_lack_liberties) return ::testing::AssertionFailure() << "string " << b.move_to_text(id) << " has no liberty";
         // The ring from the id visits every stone once.
         size_t walked = 0;
         int s = id;

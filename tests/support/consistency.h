@@ -14,8 +14,9 @@ namespace fixture {
 
 // Strings (ids, rings, stone and liberty counts), neighbour counts of the board points, the
 // empty list with its index, stones on the board and the border.  Also that no string on the
-// board is without a liberty.
-::testing::AssertionResult board_is_consistent(const Board& board);
+// board is without a liberty, unless strings_may_lack_liberties (a position set up from SGF).
+::testing::AssertionResult board_is_consistent(const Board& board,
+                                               bool strings_may_lack_liberties = false);
 
 // The stone-arrangement hash and the position hash (stones, prisoners, side to move, pass
 // term) recomputed from their definitions.

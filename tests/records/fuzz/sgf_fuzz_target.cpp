@@ -47,7 +47,12 @@ void check_position(const SuperkoPosition& p, bool history_from_start) {
             ++empty;
         } else if (p.squares[v] == BLACK || p.squares[v] == WHITE) {
             ++stones[p.squares[v]];
-            check(p.string_liberties(v) > 0);
+            // Setup may leave a string without a liberty, and then it has truly none.
+            if (p.string_liberties(v) == 0) {
+                for (const int s : p.string_stones_list(v)) {
+                    check(p.empty_neighbour_count(s) == 0);
+                }
+            }
         }
     }
     check(empty == p.empty_count);
