@@ -137,8 +137,7 @@ void NetTrainer::gather_training_data(const std::string& filename, std::vector<T
     if (records.empty()) {
         return;  // nothing to shuffle
     }
-    std::printf("Shuffling training data...");
-    std::fflush(stdout);
+    log_printf("Shuffling training data...");
     // The C library's generator, never seeded here, so the order is the same in every run.
     for (std::size_t k = 1; k < records.size(); ++k) {
         const std::size_t j = static_cast<std::size_t>(std::rand()) % (k + 1);
@@ -171,8 +170,7 @@ bool NetTrainer::nettune(const std::string& filename, std::string* failure) {
     int testing = 0;
     write_records(TRAIN_FILE, records, false, training);
     write_records(TEST_FILE, records, true, testing);
-    std::printf("writing: %d training positions.\n%d testing positions.\n", training, testing);
-    std::fflush(stdout);
+    log_printf("writing: %d training positions.\n%d testing positions.\n", training, testing);
     log_printf("Gathering pass done.\n");
     return true;
 }

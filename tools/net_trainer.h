@@ -39,7 +39,7 @@ public:
     // gives no record (NOTHING_TO_WRITE); no file is written then.
     bool nettune(const std::string& filename, std::string* failure = nullptr);
     // Appends the records of every game of the file and shuffles them ("Shuffling training
-    // data..." on standard output, only when there is a record).  Throws SgfError
+    // data..." on the log stream, only when there is a record).  Throws SgfError
     // "Error opening file" when the file cannot be read.
     void gather_training_data(const std::string& filename, std::vector<TrainingRecord>& records);
 

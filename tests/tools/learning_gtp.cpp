@@ -77,7 +77,7 @@ TEST_F(LearningGtp, DirectoriesAndDevicesFailAndTheProgramGoesOn) {
 TEST_F(LearningGtp, CollectionsWithoutPositions) {
     std::ofstream("games.sgf")
         << "(;GM[1]SZ[19];B[pd];W[dp];B[pq];W[dd];B[qk];W[nc];B[pf];W[pb];B[qc];W[kc])\n";
-    ASSERT_EQ(run({"nettune games.sgf"}).substr(0, 27), "Shuffling training data...w");
+    ASSERT_EQ(run({"nettune games.sgf"}), "= \n\n");
     const std::string train = records("nettune_train.bin");
     const std::string test = records("nettune_test.bin");
     ASSERT_FALSE(train.empty());
@@ -108,9 +108,11 @@ TEST_F(LearningGtp, ToolRepliesAndOutputOrder) {
     EXPECT_EQ(run({"genetune", "3 genesplit games.sgf", "nettune games.sgf", "known_command tune"}),
               "= \n\n"
               "=3 \n\n"
-              "Shuffling training data...writing: 14 training positions.\n1 testing positions.\n"
               "= \n\n"
               "= false\n\n");
+    EXPECT_NE(log_.find("Shuffling training data...writing: 14 training positions.\n"
+                        "1 testing positions.\n"),
+              std::string::npos);
     EXPECT_NE(log_.find("No positions to tune on"), std::string::npos);
     EXPECT_NE(log_.find("Total games in file: 1\nGENETIC moving to next game\n"), std::string::npos);
     EXPECT_FALSE(exists("win\\1.sgf"));

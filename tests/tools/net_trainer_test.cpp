@@ -67,7 +67,12 @@ TEST_F(InTempDir, GathersShufflesAndWritesRecords) {
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string log = testing::internal::GetCapturedStderr();
     // 21 points from the first game (its pass gives no record), 2 from the third and fourth.
-    EXPECT_EQ(out, "Shuffling training data...writing: 23 training positions.\n2 testing positions.\n");
+    // Standard output belongs to the GTP replies: the progress goes to the log.
+    EXPECT_EQ(out, "");
+    EXPECT_NE(log.find("Shuffling training data...writing: 23 training positions.\n"
+                       "2 testing positions.\nGathering pass done.\n"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("Total games in file: 4\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Mainline move not found: "), std::string::npos) << log;
     EXPECT_NE(log.find("Gathering pass done.\n"), std::string::npos) << log;
