@@ -72,11 +72,15 @@ int main(int argc, char** argv) {
         close(quiet);
         const auto start = std::chrono::steady_clock::now();
         GeneticTuner tuner;
-        tuner.genesplit("collection.sgf", [](Game&) { return 0.4f; });
+        int valued = 0;
+        tuner.genesplit("collection.sgf", [&valued](Game&) {
+            ++valued;
+            return 0.4f;
+        });
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         dup2(saved_stderr, 2);
-        std::printf("genesplit of %d games: %.2f s\n", games, seconds);
+        std::printf("genesplit of %d games: %.2f s, %d positions valued\n", games, seconds, valued);
         std::fflush(stdout);
     }
     std::filesystem::current_path(std::filesystem::temp_directory_path());
