@@ -223,13 +223,16 @@ void GeneticTuner::evolve(int population, int max_generations, bool stop_at_new_
 void GeneticTuner::genesplit(const std::string& path) { genesplit(path, search_win_rate); }
 
 void GeneticTuner::genesplit(const std::string& path, const Evaluator& evaluate) {
-    const int total = count_sgf_games(path);
+    // The collection is split once: reading game g from the file's start each time would make
+    // the whole run grow with the square of the collection.
+    const std::vector<std::string> games = split_sgf_games(path);
+    const int total = static_cast<int>(games.size());
     log_printf("Total games in file: %d\n", total);
     for (int g = 0; g < total; g++) {
         auto root = std::make_unique<SgfNode>();
         Game game;
         try {
-            load_for_replay(*root, read_sgf_game_text(path, g));
+            load_for_replay(*root, games[g]);
             game = game_from_sgf(root.get(), 999);
         } catch (const SgfError& e) {
             log_printf("Game %d not loaded: %s\n", g + 1, e.what());
