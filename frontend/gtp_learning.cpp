@@ -40,8 +40,9 @@ void gtp_tune(Game&, int id, const std::string& text) {
     }
 }
 
-// Evolves the playout policy on the game files of the working directory; the reply comes when
-// a candidate predicts every position exactly, or at once when there is nothing to tune on.
+// Evolves the playout policy on the game files of the win, loss and draw folders; the reply
+// comes when a candidate predicts every position exactly, or at once when there is nothing to
+// tune on.
 void gtp_genetune(Game&, int id, const std::string&) {
     auto tuner = std::make_unique<GeneticTuner>();
     tuner->genetune();

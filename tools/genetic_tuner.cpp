@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "evaluation/matcher.h"
 #include "evaluation/ownership.h"
@@ -111,12 +113,12 @@ float GeneticTuner::mean_error() {
 
 void GeneticTuner::load_pools() {
     const struct {
-        const char* prefix;
+        const char* folder;
         float target;
-    } kinds[] = {{"win\\", 1.0f}, {"loss\\", 0.0f}, {"draw\\", 0.5f}};
+    } kinds[] = {{WIN_FOLDER, 1.0f}, {LOSS_FOLDER, 0.0f}, {DRAW_FOLDER, 0.5f}};
     for (const auto& kind : kinds) {
         for (int n = 1; n <= FILES_PER_PREFIX; n++) {
-            const std::string name = kind.prefix + std::to_string(n) + ".sgf";
+            const std::string name = position_file_name(kind.folder, n);
             auto root = std::make_unique<SgfNode>();
             try {
                 root->load_from_file(name, 0);
@@ -150,7 +152,7 @@ void GeneticTuner::genetune() {
     load_pools();
     if (win_pool.empty() && loss_pool.empty() && draw_pool.empty()) {
         // Every error would be 0 / 0, so no candidate could ever be compared.
-        log_printf("No positions to tune on: no win\\, loss\\ or draw\\ game files here\n");
+        log_printf("No positions to tune on: no win, loss or draw game files here\n");
         return;
     }
     evolve(POPULATION, 0);
@@ -220,6 +222,10 @@ void GeneticTuner::evolve(int population, int max_generations, bool stop_at_new_
     }
 }
 
+std::string GeneticTuner::position_file_name(const char* folder, int n) {
+    return (std::filesystem::path(folder) / (std::to_string(n) + ".sgf")).string();
+}
+
 void GeneticTuner::genesplit(const std::string& path) { genesplit(path, search_win_rate); }
 
 void GeneticTuner::genesplit(const std::string& path, const Evaluator& evaluate) {
@@ -228,6 +234,7 @@ void GeneticTuner::genesplit(const std::string& path, const Evaluator& evaluate)
     const std::vector<std::string> games = split_sgf_games(path);
     const int total = static_cast<int>(games.size());
     log_printf("Total games in file: %d\n", total);
+    int loaded = 0;
     for (int g = 0; g < total; g++) {
         auto root = std::make_unique<SgfNode>();
         Game game;
@@ -238,6 +245,13 @@ void GeneticTuner::genesplit(const std::string& path, const Evaluator& evaluate)
             log_printf("Game %d not loaded: %s\n", g + 1, e.what());
             log_printf("GENETIC moving to next game\n");
             continue;
+        }
+        if (loaded++ == 0) {
+            // A folder that cannot be made shows as files that cannot be written.
+            for (const char* folder : {WIN_FOLDER, LOSS_FOLDER, DRAW_FOLDER}) {
+                std::error_code error;
+                std::filesystem::create_directory(folder, error);
+            }
         }
         // Steps are counted from the moves the game really holds, and each step searches the
         // position at the end of the history it keeps, so that every file written ends with the
@@ -254,11 +268,11 @@ void GeneticTuner::genesplit(const std::string& path, const Evaluator& evaluate)
             const float w = evaluate(game);
             log_printf("Score: %f\n", w);
             if (0.66f < w && w < 0.9f) {
-                write_text("win\\" + std::to_string(g + 1) + ".sgf", sgf_from_game(game));
+                write_text(position_file_name(WIN_FOLDER, g + 1), sgf_from_game(game));
                 log_printf("Dumping WIN\n");
                 done = true;
             } else if (0.1f < w && w < 0.34f) {
-                write_text("loss\\" + std::to_string(g + 1) + ".sgf", sgf_from_game(game));
+                write_text(position_file_name(LOSS_FOLDER, g + 1), sgf_from_game(game));
                 log_printf("Dumping LOSS\n");
                 done = true;
             } else if ((0.34f < w && w < 0.5f) || (0.5f < w && w < 0.66f)) {

@@ -4,10 +4,10 @@
 //
 // genesplit searches positions of finished games, walking back from the end, and writes a game
 // whose searched position is clearly won or clearly lost for the side to move as
-// "win\<game>.sgf" or "loss\<game>.sgf" in the working directory (on Linux the backslash is
-// part of the name; on Windows win and loss are folders that must exist).
+// "<game>.sgf" in the folder win or loss of the working directory (made when missing, with
+// draw beside them for files of drawn positions).
 //
-// genetune reads the last main-line position of those files (and of "draw\<n>.sgf") into three
+// genetune reads the last main-line position of those files (and of draw's) into three
 // pools and evolves vectors of GENES genes, each gene scaling one class of 3x3 playout patterns
 // (see Matcher::Matcher), towards playouts that predict the known outcomes; every new best
 // vector is written to "matcher_<error>.txt".
@@ -41,8 +41,16 @@ public:
     // The mean of position_error over the three pools (not a number when all are empty).
     float mean_error();
 
-    // Fills the pools from the "win\", "loss\" and "draw\" files 1 to FILES_PER_PREFIX of the
-    // working directory; files that are missing, fail to load or have no moves are skipped.
+    // The folders of the position files, in the working directory.
+    static constexpr const char* WIN_FOLDER = "win";
+    static constexpr const char* LOSS_FOLDER = "loss";
+    static constexpr const char* DRAW_FOLDER = "draw";
+    // The file of position n in a folder, with the platform's separator ("win/3.sgf", or
+    // "win\3.sgf" on Windows).
+    static std::string position_file_name(const char* folder, int n);
+
+    // Fills the pools from the files 1 to FILES_PER_PREFIX of the win, loss and draw folders; files that
+    // are missing, fail to load or have no moves are skipped.
     void load_pools();
     // Loads the pools and evolves until a candidate's error is exactly 0.  Refuses, with a
     // log line, to evolve when every pool is empty.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -41,6 +42,15 @@ protected:
     static std::string read(const std::string& name) {
         std::ifstream in(name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The names in a folder, "." and ".." left out, in order.
+    static std::vector<std::string> files_in(const std::string& folder) {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            out.push_back(entry.path().filename().string());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
     }
     static std::vector<std::string> files_starting(const std::string& prefix) {
         std::vector<std::string> out;
@@ -149,15 +159,21 @@ TEST_F(GeneDir, PoolsComeFromTheNumberedFilesAndEmptyPoolsAreRefused) {
     GeneticTuner().genetune();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Loaded 0 winning, 0 losing positions, 0 drawn\n"
-              "No positions to tune on: no win\\, loss\\ or draw\\ game files here\n");
+              "No positions to tune on: no win, loss or draw game files here\n");
 
-    write("win\\1.sgf", "(;GM[1]SZ[9];B[ee];W[cc];B[gg])");
-    write("win\\3.sgf", "(;GM[1]SZ[9];B[ee])");                // after a gap
-    write("win\\7001.sgf", "(;GM[1]SZ[9];B[ee])");             // beyond the last number
-    write("loss\\2.sgf", "(;GM[1]SZ[9];B[ee];W[dd])");
-    write("loss\\4.sgf", "(;GM[3];B[ee])");                    // not Go
-    write("loss\\5.sgf", "(;GM[1]SZ[9];B[ee];W[ee])");         // occupied point
-    write("draw\\1.sgf", "(;GM[1]SZ[9])");                     // no moves
+    for (const char* folder : {"win", "loss", "draw"}) {
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+    }
+    write("win/1.sgf", "(;GM[1]SZ[9];B[ee];W[cc];B[gg])");
+    write("win/3.sgf", "(;GM[1]SZ[9];B[ee])");                // after a gap
+    write("win/7001.sgf", "(;GM[1]SZ[9];B[ee])");             // beyond the last number
+    write("loss/2.sgf", "(;GM[1]SZ[9];B[ee];W[dd])");
+    write("loss/4.sgf", "(;GM[3];B[ee])");                    // not Go
+    write("loss/5.sgf", "(;GM[1]SZ[9];B[ee];W[ee])");         // occupied point
+    write("draw/1.sgf", "(;GM[1]SZ[9])");                     // no moves
+#ifndef _WIN32
+    write("win\\2.sgf", "(;GM[1]SZ[9];B[ee])");  // a name with a backslash is no folder's file
+#endif
     GeneticTuner tuner;
     testing::internal::CaptureStderr();
     tuner.load_pools();
@@ -174,8 +190,10 @@ TEST_F(GeneDir, PoolsComeFromTheNumberedFilesAndEmptyPoolsAreRefused) {
 
 TEST_F(GeneDir, EvolutionLogsAndWritesEachNewBest) {
     // Open 9x9 positions whose playouts are far from certain.
-    write("win\\1.sgf", "(;GM[1]SZ[9]KM[0.5];B[ee];W[cc])");
-    write("loss\\1.sgf", "(;GM[1]SZ[9]KM[0.5];B[ee];W[cc];B[gc])");
+    ASSERT_TRUE(std::filesystem::create_directory("win"));
+    ASSERT_TRUE(std::filesystem::create_directory("loss"));
+    write("win/1.sgf", "(;GM[1]SZ[9]KM[0.5];B[ee];W[cc])");
+    write("loss/1.sgf", "(;GM[1]SZ[9]KM[0.5];B[ee];W[cc];B[gc])");
     GeneticTuner tuner;
     testing::internal::CaptureStderr();
     tuner.load_pools();
@@ -223,6 +241,8 @@ TEST_F(GeneDir, SplitWalksBackSevenMovesAndNamesFilesByGame) {
     std::vector<int> searched;
     std::size_t next = 0;
     testing::internal::CaptureStderr();
+    // The loss folder exists already, win and draw are made.
+    ASSERT_TRUE(std::filesystem::create_directory("loss"));
     GeneticTuner().genesplit("games.sgf", [&](Game& game) {
         EXPECT_EQ(game.history.size(), game.move_number + 1);
         searched.push_back(static_cast<int>(game.move_number));
@@ -240,14 +260,14 @@ TEST_F(GeneDir, SplitWalksBackSevenMovesAndNamesFilesByGame) {
               std::string::npos)
         << log;
 
-    std::vector<std::string> written = files_starting("win\\");
-    const std::vector<std::string> losses = files_starting("loss\\");
-    written.insert(written.end(), losses.begin(), losses.end());
-    std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"loss\\4.sgf", "win\\3.sgf"}));
+    // The files lie in the folders; nothing else is written.
+    EXPECT_EQ(files_in("win"), (std::vector<std::string>{"3.sgf"}));
+    EXPECT_EQ(files_in("loss"), (std::vector<std::string>{"4.sgf"}));
+    EXPECT_EQ(files_in("draw"), (std::vector<std::string>{}));
+    EXPECT_EQ(files_in("."), (std::vector<std::string>{"draw", "games.sgf", "loss", "win"}));
     // The file ends with the searched position: the game up to move 7.
     SgfNode root;
-    root.load_from_file("win\\3.sgf", 0);
+    root.load_from_file(GeneticTuner::position_file_name("win", 3), 0);
     EXPECT_EQ(root.mainline_move_count(), 7);
 }
 

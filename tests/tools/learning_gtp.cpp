@@ -115,8 +115,8 @@ TEST_F(LearningGtp, ToolRepliesAndOutputOrder) {
               std::string::npos);
     EXPECT_NE(log_.find("No positions to tune on"), std::string::npos);
     EXPECT_NE(log_.find("Total games in file: 1\nGENETIC moving to next game\n"), std::string::npos);
-    EXPECT_FALSE(exists("win\\1.sgf"));
-    EXPECT_FALSE(exists("loss\\1.sgf"));
+    EXPECT_FALSE(exists("win/1.sgf"));
+    EXPECT_FALSE(exists("loss/1.sgf"));
     EXPECT_TRUE(exists("nettune_train.bin"));
     // The game is left as it was.
     EXPECT_EQ(game_.move_number, 0u);
