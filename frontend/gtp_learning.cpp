@@ -41,11 +41,14 @@ void gtp_tune(Game&, int id, const std::string& text) {
 }
 
 // Evolves the playout policy on the game files of the win, loss and draw folders; the reply
-// comes when a candidate predicts every position exactly, or at once when there is nothing to
-// tune on.
+// comes when a candidate predicts every position exactly, or at once, as a failure, when there
+// is nothing to tune on.
 void gtp_genetune(Game&, int id, const std::string&) {
     auto tuner = std::make_unique<GeneticTuner>();
-    tuner->genetune();
+    if (!tuner->genetune()) {
+        gtp_fail_printf(id, "%s", GeneticTuner::NOTHING_TO_TUNE);
+        return;
+    }
     gtp_printf(id, "%s", "");
 }
 
@@ -53,7 +56,10 @@ void gtp_genesplit(Game&, int id, const std::string& text) {
     const std::string name = file_argument(text);
     auto tuner = std::make_unique<GeneticTuner>();
     try {
-        tuner->genesplit(name);
+        if (!tuner->genesplit(name)) {
+            gtp_fail_printf(id, "%s: %s", GeneticTuner::NOTHING_TO_SPLIT, name.c_str());
+            return;
+        }
     } catch (const SgfError& e) {
         gtp_fail_printf(id, "%s: %s", e.what(), name.c_str());
         return;

@@ -148,14 +148,15 @@ void GeneticTuner::load_pools() {
                static_cast<int>(draw_pool.size()));
 }
 
-void GeneticTuner::genetune() {
+bool GeneticTuner::genetune() {
     load_pools();
     if (win_pool.empty() && loss_pool.empty() && draw_pool.empty()) {
         // Every error would be 0 / 0, so no candidate could ever be compared.
-        log_printf("No positions to tune on: no win, loss or draw game files here\n");
-        return;
+        log_printf("%s\n", NOTHING_TO_TUNE);
+        return false;
     }
     evolve(POPULATION, 0);
+    return true;
 }
 
 void GeneticTuner::evolve(int population, int max_generations, bool stop_at_new_best) {
@@ -226,9 +227,9 @@ std::string GeneticTuner::position_file_name(const char* folder, int n) {
     return (std::filesystem::path(folder) / (std::to_string(n) + ".sgf")).string();
 }
 
-void GeneticTuner::genesplit(const std::string& path) { genesplit(path, search_win_rate); }
+bool GeneticTuner::genesplit(const std::string& path) { return genesplit(path, search_win_rate); }
 
-void GeneticTuner::genesplit(const std::string& path, const Evaluator& evaluate) {
+bool GeneticTuner::genesplit(const std::string& path, const Evaluator& evaluate) {
     // The collection is split once: reading game g from the file's start each time would make
     // the whole run grow with the square of the collection.
     const std::vector<std::string> games = split_sgf_games(path);
@@ -282,4 +283,9 @@ void GeneticTuner::genesplit(const std::string& path, const Evaluator& evaluate)
         }
         log_printf("GENETIC moving to next game\n");
     }
+    if (loaded == 0) {
+        log_printf("%s\n", NOTHING_TO_SPLIT);
+        return false;
+    }
+    return true;
 }

@@ -49,12 +49,16 @@ public:
     // "win\3.sgf" on Windows).
     static std::string position_file_name(const char* folder, int n);
 
-    // Fills the pools from the files 1 to FILES_PER_PREFIX of the win, loss and draw folders; files that
-    // are missing, fail to load or have no moves are skipped.
+    static constexpr const char* NOTHING_TO_TUNE =
+        "No position to tune on in the win, loss and draw folders";
+    static constexpr const char* NOTHING_TO_SPLIT = "No game to split in the collection";
+
+    // Fills the pools from the files 1 to FILES_PER_PREFIX of the win, loss and draw folders;
+    // files that are missing, fail to load or have no moves are skipped.
     void load_pools();
-    // Loads the pools and evolves until a candidate's error is exactly 0.  Refuses, with a
-    // log line, to evolve when every pool is empty.
-    void genetune();
+    // Loads the pools and evolves until a candidate's error is exactly 0.  False, with
+    // NOTHING_TO_TUNE on the log stream, when every pool is empty: nothing is evolved then.
+    bool genetune();
     // The evolution on the loaded pools with a population of the given size, for at most
     // max_generations generations (without a bound when 0), stopping after the first
     // generation that writes a new best when stop_at_new_best is set.  Leaves the last
@@ -65,9 +69,10 @@ public:
     using Evaluator = std::function<float(Game&)>;
     // Processes every game of the collection with a search of each visited position.
     // Throws SgfError "Error opening file" when the collection cannot be read; a game that
-    // fails to load is logged and skipped, and never writes a file.
-    void genesplit(const std::string& path);
-    void genesplit(const std::string& path, const Evaluator& evaluate);
+    // fails to load is logged and skipped, and never writes a file.  False, with
+    // NOTHING_TO_SPLIT on the log stream, when no game of the collection loads.
+    bool genesplit(const std::string& path);
+    bool genesplit(const std::string& path, const Evaluator& evaluate);
 
     // A gene from the draw r in [0, 20000): 10^(r x 0.0001 - 1) in single precision.
     static float gene_from_draw(int r);

@@ -156,10 +156,10 @@ TEST(GeneticGenes, EachGeneScalesItsClassOfTableEntries) {
 
 TEST_F(GeneDir, PoolsComeFromTheNumberedFilesAndEmptyPoolsAreRefused) {
     testing::internal::CaptureStderr();
-    GeneticTuner().genetune();
+    EXPECT_FALSE(GeneticTuner().genetune());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Loaded 0 winning, 0 losing positions, 0 drawn\n"
-              "No positions to tune on: no win, loss or draw game files here\n");
+              "No position to tune on in the win, loss and draw folders\n");
 
     for (const char* folder : {"win", "loss", "draw"}) {
         ASSERT_TRUE(std::filesystem::create_directory(folder));

@@ -73,7 +73,8 @@ TEST_F(LearningGtp, DirectoriesAndDevicesFailAndTheProgramGoesOn) {
 }
 
 // A collection without a usable position: "tune" stops with a failure and writes no weight
-// file, "nettune" keeps the files of an earlier run, "genesplit" has nothing to do.
+// file, "nettune" keeps the files of an earlier run, "genesplit" has no game to split; each
+// fails with its reason.
 TEST_F(LearningGtp, CollectionsWithoutPositions) {
     std::ofstream("games.sgf")
         << "(;GM[1]SZ[19];B[pd];W[dp];B[pq];W[dd];B[qk];W[nc];B[pf];W[pb];B[qc];W[kc])\n";
@@ -89,8 +90,9 @@ TEST_F(LearningGtp, CollectionsWithoutPositions) {
         EXPECT_EQ(run({"tune " + name, "nettune " + name, "genesplit " + name, "name"}),
                   "? No position to learn from in the collection: " + name + "\n\n"
                   "? No training position in the collection: " + name + "\n\n"
-                  "= \n\n"
+                  "? No game to split in the collection: " + name + "\n\n"
                   "= Norvu\n\n");
+        EXPECT_NE(log_.find("No game to split in the collection\n"), std::string::npos);
         EXPECT_FALSE(exists("r_fparam1.txt"));
         EXPECT_EQ(records("nettune_train.bin"), train);
         EXPECT_EQ(records("nettune_test.bin"), test);
@@ -106,14 +108,15 @@ TEST_F(LearningGtp, ToolRepliesAndOutputOrder) {
         << "(;GM[1]SZ[19];B[pd];W[dp];B[pq];W[dd];B[qk];W[nc];B[pf];W[pb];B[qc];W[kc]"
            ";B[fq];W[cn];B[dr];W[cq];B[jp])\n";
     EXPECT_EQ(run({"genetune", "3 genesplit games.sgf", "nettune games.sgf", "known_command tune"}),
-              "= \n\n"
+              "? No position to tune on in the win, loss and draw folders\n\n"
               "=3 \n\n"
               "= \n\n"
               "= false\n\n");
     EXPECT_NE(log_.find("Shuffling training data...writing: 14 training positions.\n"
                         "1 testing positions.\n"),
               std::string::npos);
-    EXPECT_NE(log_.find("No positions to tune on"), std::string::npos);
+    EXPECT_NE(log_.find("No position to tune on in the win, loss and draw folders\n"),
+              std::string::npos);
     EXPECT_NE(log_.find("Total games in file: 1\nGENETIC moving to next game\n"), std::string::npos);
     EXPECT_FALSE(exists("win/1.sgf"));
     EXPECT_FALSE(exists("loss/1.sgf"));
