@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "records/sgf_error.h"
+#include "records/sgf_text.h"
 #include "rules/log.h"
 
 namespace {
@@ -26,9 +27,6 @@ void open_record_file(const std::string& path, std::ifstream& in) {
     }
 }
 
-bool is_blank(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 constexpr int END = std::char_traits<char>::eof();
 
@@ -79,7 +77,7 @@ void scan_games(const std::string& path, OnGame on_game) {
             if (b != '(') {
                 continue;
             }
-            while (is_blank(buffer->sgetc())) {
+            while (is_sgf_blank(buffer->sgetc())) {
                 line += buffer->sbumpc() == '\n';
             }
             if (buffer->sgetc() == ';') {

@@ -9,14 +9,12 @@
 #include <utility>
 
 #include "records/sgf_collection.h"
+#include "records/sgf_text.h"
 
 namespace {
 
 constexpr int END = std::char_traits<char>::eof();
 
-bool is_blank(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool is_upper(int c) { return c >= 'A' && c <= 'Z'; }
 
@@ -115,10 +113,6 @@ void SgfNode::copy_children_from(const SgfNode& other) {
     }
 }
 
-void SgfNode::add_property(const std::string& name, const std::string& value) {
-    properties[name].push_back(value);
-}
-
 SgfNode* SgfNode::add_child(const SgfNode& node) {
     children.push_back(node);
     return &children.back();
@@ -212,7 +206,7 @@ void parse_text(std::streambuf* buffer, Tree& tree, typename Tree::Handle root) 
             }
             std::vector<std::string>* values = nullptr;
             for (;;) {
-                while (is_blank(buffer->sgetc())) {
+                while (is_sgf_blank(buffer->sgetc())) {
                     buffer->sbumpc();
                 }
                 if (buffer->sgetc() != '[') {
@@ -236,7 +230,7 @@ void parse_text(std::streambuf* buffer, Tree& tree, typename Tree::Handle root) 
                 return;
             }
         } else if (c == '(') {
-            while (is_blank(buffer->sgetc())) {
+            while (is_sgf_blank(buffer->sgetc())) {
                 buffer->sbumpc();
             }
             if (buffer->sgetc() == ';') {

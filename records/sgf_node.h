@@ -47,8 +47,6 @@ public:
     // Destroys the subtree without recursing once per level, so deep trees are safe.
     ~SgfNode();
 
-    // Adds a value after the values already stored for the name.
-    void add_property(const std::string& name, const std::string& value);
     // Appends a copy of node to the children; returns the stored child.
     SgfNode* add_child(const SgfNode& node);
 

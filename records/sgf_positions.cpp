@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "records/sgf_node.h"
+#include "records/sgf_text.h"
 #include "rules/zobrist.h"
 
 namespace {
@@ -32,15 +33,12 @@ int point_letter_value(char c) {
     return INT_MAX / 2;
 }
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // A whole number from the start of the text as a stream reads an int (leading blanks, an
 // optional sign, digits; the rest ignored).  False when none can be read or it does not fit.
 bool read_whole_number(const std::string& text, long long& number) {
     std::size_t i = 0;
-    while (i < text.size() && is_blank(text[i])) {
+    while (i < text.size() && is_sgf_blank(text[i])) {
         ++i;
     }
     bool negative = false;
@@ -67,7 +65,7 @@ bool read_whole_number(const std::string& text, long long& number) {
 // points than the largest board has), give 0.
 float read_komi(const std::string& text) {
     std::size_t i = 0;
-    while (i < text.size() && is_blank(text[i])) {
+    while (i < text.size() && is_sgf_blank(text[i])) {
         ++i;
     }
     std::string number;
