@@ -1,14 +1,14 @@
 #pragma once
 // The playout move policy (play_policy_move), with the 3x3 pattern code and the random-move
-// filter it is built on.  Stage 1 answers the last move:
-// captures, escapes from atari and the eight points around it, weighted by the 3x3 tables and
-// liberty multipliers; without such a reply, stage 2 samples about one random empty point per
-// 64 and weights them by the same tables.  The pick is a weighted draw over cumulative weights.
+// filter it is built on.  Stage 1 answers the last move: captures, escapes from atari and the
+// eight points around it, weighted by the 3x3 tables and liberty multipliers; without such a
+// reply, stage 2 samples about one random empty point per 64 and weights them by the same
+// tables.  The pick is a weighted draw over cumulative weights.
 //
 // The two stage-1 steps are exposed below so that tests can check the candidate list and its
-// weights against a plain recomputation; playouts only call play_policy_move, whose
-// stage 1 gives the same pairs and the same draws with less work (it runs the self-atari test of
-// a point around the last move only when the point's weight is kept or no other candidate exists).
+// weights against a plain recomputation; playouts only call play_policy_move, whose stage 1
+// gives the same pairs and the same draws with less work (it runs the self-atari test of a
+// point around the last move only when the point's weight is kept or no other candidate exists).
 
 #include <cstdint>
 #include <utility>
