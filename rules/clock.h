@@ -56,11 +56,4 @@ public:
     void reset_players();
     // Prints both clocks on the log stream.
     void display() const;
-
-    // --- Defined with the move decision in search/ ---
-
-    // Time budget of colour's next move in centiseconds.
-    int move_budget(int colour) const;
-    // Charges the time since colour's turn-start stamp to its clock.
-    void charge_move(int colour);
 };

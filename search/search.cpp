@@ -21,6 +21,7 @@
 #include "rules/clock.h"
 #include "search/config.h"
 #include "search/opening_table.h"
+#include "search/time_budget.h"
 #include "search/transposition_table.h"
 #include "search/uct_worker.h"
 
@@ -257,7 +258,7 @@ int Search::think(int color, int flags) {
     const TimeStamp t0;
     const int size = game->get_board_size();
     game->clock.moves_left = size * size / 5;
-    const int budget = game->clock.move_budget(color);
+    const int budget = move_budget(game->clock, color);
     status_printf("Thinking at most %.1f seconds...", budget * 0.01);
 
     if (game->handicap == 0) {
@@ -320,7 +321,7 @@ int Search::think(int color, int flags) {
     });
 
     if (!root.has_children()) return PASS;
-    game->clock.charge_move(color);
+    charge_move(game->clock, color);
 
     log_printf("\n");
     dump_stats(*game, root);

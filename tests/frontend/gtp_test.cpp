@@ -15,6 +15,7 @@
 #include "rules/game.h"
 #include "rules/random.h"
 #include "search/config.h"
+#include "search/time_budget.h"
 
 namespace {
 
@@ -181,11 +182,11 @@ TEST_F(GtpTest, LinesCommandsAndArgumentsAsControllersSendThem) {
 TEST_F(GtpTest, MainTimeSpentThinksAsInByoYomi) {
     EXPECT_EQ(run({"time_settings 60 5 1", "time_left w 0 0"}), "= \n\n= \n\n");
     EXPECT_FALSE(game.clock.in_byo[WHITE]);
-    EXPECT_EQ(game.clock.move_budget(WHITE), 300);
+    EXPECT_EQ(move_budget(game.clock, WHITE), 300);
     EXPECT_EQ(run({"kgs-time_settings byoyomi 60 10 5", "time_left b 0 0"}), "= \n\n= \n\n");
-    EXPECT_EQ(game.clock.move_budget(BLACK), 800);
+    EXPECT_EQ(move_budget(game.clock, BLACK), 800);
     EXPECT_EQ(run({"kgs-time_settings absolute 60", "time_left b 0 0"}), "= \n\n= \n\n");
-    EXPECT_EQ(game.clock.move_budget(BLACK), 0);
+    EXPECT_EQ(move_budget(game.clock, BLACK), 0);
 }
 
 // The budget of the next move of a colour, on clocks set as controllers set them.
@@ -213,7 +214,7 @@ TEST_F(GtpTest, BudgetsOfTheClocksControllersSet) {
         std::string every_line_accepted;
         for (std::size_t i = 0; i < c.lines.size(); i++) every_line_accepted += "= \n\n";
         EXPECT_EQ(run(c.lines), every_line_accepted) << c.what;
-        EXPECT_EQ(game.clock.move_budget(c.colour), c.budget) << c.what;
+        EXPECT_EQ(move_budget(game.clock, c.colour), c.budget) << c.what;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "rules/clock.h"
 #include "rules/platform.h"
 #include "search/config.h"
+#include "search/time_budget.h"
 #include "search/transposition_table.h"
 #include "tests/search/search_fixture.h"
 #include "tests/support/fixture.h"
@@ -144,7 +145,7 @@ TEST_F(SearchThreadsTest, SeveralDecisionsInARowKeepTheirBudgets) {
             const int color = game.to_move;
             const int ml = size * size / 5;
             game.set_time_control(200 + budget * ml, 0, 0, 0);
-            ASSERT_EQ(game.clock.move_budget(color), budget);
+            ASSERT_EQ(move_budget(game.clock, color), budget);
             const TimeStamp start;
             Search search(game);
             const int move = search.think(color);

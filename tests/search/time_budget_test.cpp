@@ -1,10 +1,11 @@
-// The move budget and the clock charge of the game clock.
+// The move budget and the clock charge of the game clock (search/time_budget).
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "rules/clock.h"
 #include "rules/game.h"
+#include "search/time_budget.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(TimeBudgetTest, BudgetFormulas) {
         clock.stones_left[BLACK] = c.stones_left;
         clock.periods_left[BLACK] = c.periods_left;
         clock.in_byo[BLACK] = c.in_byo;
-        EXPECT_EQ(clock.move_budget(BLACK), c.budget) << c.name;
+        EXPECT_EQ(move_budget(clock, BLACK), c.budget) << c.name;
     }
 }
 
@@ -99,7 +100,7 @@ TEST(TimeBudgetTest, ChargeMove) {
         clock.in_byo[WHITE] = c.in_byo;
         clock.turn_start[WHITE] = seconds_ago(c.took);
         const GameClock before = clock;
-        clock.charge_move(WHITE);
+        charge_move(clock, WHITE);
         EXPECT_NEAR(clock.remaining[WHITE], c.remaining_after, 5) << c.name;
         EXPECT_EQ(clock.stones_left[WHITE], c.stones_after) << c.name;
         EXPECT_EQ(clock.periods_left[WHITE], c.periods_after) << c.name;
