@@ -34,6 +34,10 @@ inline int saturate_to_int(std::int64_t value) {
     return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int>(value);
 }
 
+// The estimate of the moves still to be played in a game on a board of the size, which the
+// budgets of absolute time and of main time divide by (0 on 2x2, where they divide by 1).
+constexpr int moves_left_estimate(int board_size) { return board_size * board_size / 5; }
+
 // Time settings and both players' clocks; index 0 BLACK, 1 WHITE.
 class GameClock {
 public:
@@ -44,7 +48,7 @@ public:
     int byo_time = 0;       // time of one byo-yomi period or block of stones
     int byo_stones = 25;    // stones per byo-yomi block (Canadian); 0 if not Canadian
     int byo_periods = 0;    // byo-yomi periods (Japanese); 0 if not Japanese
-    int moves_left = 72;    // estimate of moves still to play: size * size / 5
+    int moves_left = moves_left_estimate(19);  // of the game's board
     int remaining[2] = {DEFAULT_MAIN_TIME, DEFAULT_MAIN_TIME};
     int stones_left[2] = {25, 25};
     int periods_left[2] = {0, 0};

@@ -21,7 +21,7 @@ bool Game::init(int size) {
     SuperkoPosition::init(size, 7.5f);
     history.assign(1, entry_of(*this));
     clock.reset_players();
-    clock.moves_left = size * size / 5;
+    clock.moves_left = moves_left_estimate(size);
     return true;
 }
 
@@ -177,7 +177,7 @@ void Game::set_time_control(int main_time, int byo_time, int byo_stones, int byo
         clock.in_byo[c] = main_time <= 0;
         clock.turn_start[c] = now;
     }
-    clock.moves_left = board_size * board_size / 5;
+    clock.moves_left = moves_left_estimate(board_size);
 }
 
 void Game::display_state() const {

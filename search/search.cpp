@@ -256,8 +256,7 @@ void Search::run_threads(StopTest stop) {
 int Search::think(int color, int flags) {
     game->to_move = color;
     const TimeStamp t0;
-    const int size = game->get_board_size();
-    game->clock.moves_left = size * size / 5;
+    game->clock.moves_left = moves_left_estimate(game->get_board_size());
     const int budget = move_budget(game->clock, color);
     status_printf("Thinking at most %.1f seconds...", budget * 0.01);
 
