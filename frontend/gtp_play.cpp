@@ -150,16 +150,7 @@ void gtp_time_left(Game& game, int id, const std::string& text) {
         gtp_fail_printf(id, "Color in time adjust not understood.");
         return;
     }
-    GameClock& clock = game.clock;
-    clock.remaining[colour] = gtp_centiseconds(seconds);
-    if (count != 0) {
-        clock.in_byo[colour] = true;
-    }
-    if (clock.byo_stones != 0) {
-        clock.stones_left[colour] = count;
-    } else if (clock.byo_periods != 0) {
-        clock.periods_left[colour] = count;
-    }
+    game.clock.set_time_left(colour, gtp_centiseconds(seconds), count);
 }
 
 // Handicap stones of the controller's count chosen by the engine: the fixed pattern for up to

@@ -43,6 +43,18 @@ void GameClock::reset_players() {
     }
 }
 
+void GameClock::set_time_left(int colour, int time, int count) {
+    remaining[colour] = time;
+    if (count != 0) {
+        in_byo[colour] = true;
+    }
+    if (byo_stones != 0) {
+        stones_left[colour] = count;
+    } else if (byo_periods != 0) {
+        periods_left[colour] = count;
+    }
+}
+
 void GameClock::display() const {
     for (int c = 0; c < 2; c++) {
         const int t = remaining[c] / 100;

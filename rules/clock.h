@@ -58,6 +58,11 @@ public:
     // Resets both players from the settings (remaining, in_byo, stones, periods); the
     // settings and the turn stamps do not change.
     void reset_players();
+    // What a controller reports of a player's clock ("time_left"): the time left and the stones
+    // or periods left.  A count other than 0 puts the player in byo-yomi (0 leaves the flag as it
+    // is); the count is the stones left with Canadian settings, the periods left with Japanese
+    // ones, and is not kept on absolute time.  The turn's start stamp is not touched.
+    void set_time_left(int colour, int time, int count);
     // Prints both clocks on the log stream.
     void display() const;
 };

@@ -76,6 +76,42 @@ TEST(GameClock, NegativeTimeAndResets) {
     EXPECT_EQ(g.clock.moves_left, 33);
 }
 
+// What "time_left" reports: the time, byo-yomi for a count other than 0, and the count as
+// stones (Canadian), periods (Japanese) or nothing (absolute); the other player untouched.
+TEST(GameClock, TimeLeftAsControllersReportIt) {
+    struct Case {
+        const char* name;
+        int byo_stones, byo_periods;
+        bool in_byo_before;
+        int time, count;
+        bool in_byo;
+        int stones_left, periods_left;
+    } cases[] = {
+        {"Canadian", 25, 0, false, 3000, 7, true, 7, 0},
+        {"Canadian, main time", 25, 0, false, 3000, 0, false, 0, 0},
+        {"Japanese", 0, 5, false, 1000, 2, true, 0, 2},
+        {"Japanese, count 0 keeps the flag", 0, 5, true, 1000, 0, true, 0, 0},
+        {"absolute", 0, 0, false, 500, 3, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Game g;
+        g.init(19);
+        g.set_time_control(60000, 3000, c.byo_stones, c.byo_periods);
+        g.clock.in_byo[WHITE] = c.in_byo_before;
+        const TimeStamp start = g.clock.turn_start[WHITE];
+        const GameClock before = g.clock;
+        g.clock.set_time_left(WHITE, c.time, c.count);
+        EXPECT_EQ(g.clock.remaining[WHITE], c.time) << c.name;
+        EXPECT_EQ(g.clock.in_byo[WHITE], c.in_byo) << c.name;
+        EXPECT_EQ(g.clock.stones_left[WHITE], c.byo_stones == 0 ? before.stones_left[WHITE] : c.stones_left) << c.name;
+        EXPECT_EQ(g.clock.periods_left[WHITE], c.byo_periods == 0 ? before.periods_left[WHITE] : c.periods_left)
+            << c.name;
+        EXPECT_EQ(TimeStamp::diff_centiseconds(g.clock.turn_start[WHITE], start), 0) << c.name;
+        EXPECT_EQ(g.clock.remaining[BLACK], before.remaining[BLACK]) << c.name;
+        EXPECT_EQ(g.clock.in_byo[BLACK], before.in_byo[BLACK]) << c.name;
+    }
+}
+
 TEST(TimeStamp, DifferencesInCentiseconds) {
     EXPECT_EQ(centiseconds_between(10, 900000, 11, 100000), 20);
     EXPECT_EQ(centiseconds_between(11, 100000, 10, 900000), 20);
