@@ -5,6 +5,7 @@
 #include <string>
 
 #include "rules/game.h"
+#include "search/time_budget.h"
 #include "tests/support/fixture.h"
 
 namespace search_fixture {
@@ -38,6 +39,13 @@ constexpr int OVERRUN_CS = 2000;
 #else
 constexpr int OVERRUN_CS = 500;
 #endif
+
+// The absolute main time that gives the first move on a board of the size a budget of `budget`
+// centiseconds: the reserve, and the budget for each move of the moves-left estimate.
+inline int main_time_for_budget(int size, int budget) {
+    const int moves_left = moves_left_estimate(size) > 0 ? moves_left_estimate(size) : 1;
+    return TIME_RESERVE + budget * moves_left;
+}
 
 // A clock that never runs out: the most absolute time the clock holds, a budget of weeks, so
 // that neither the budget nor the early exit (which waits for half of it) stops a search on

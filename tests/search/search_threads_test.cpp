@@ -143,8 +143,7 @@ TEST_F(SearchThreadsTest, SeveralDecisionsInARowKeepTheirBudgets) {
         const int rounds = size == 9 ? 4 : 1;
         for (int i = 0; i < rounds; i++) {
             const int color = game.to_move;
-            const int ml = size * size / 5;
-            game.set_time_control(200 + budget * ml, 0, 0, 0);
+            game.set_time_control(search_fixture::main_time_for_budget(size, budget), 0, 0, 0);
             ASSERT_EQ(move_budget(game.clock, color), budget);
             const TimeStamp start;
             Search search(game);
