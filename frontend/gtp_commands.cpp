@@ -19,16 +19,6 @@ constexpr float MAX_KOMI = 625.0f;
 
 }  // namespace
 
-int gtp_colour(const std::string& word) {
-    if (word == "b" || word == "black") {
-        return BLACK;
-    }
-    if (word == "w" || word == "white") {
-        return WHITE;
-    }
-    return -1;
-}
-
 int gtp_centiseconds(long long seconds) {
     // Seconds arrive as ints, so the product fits in 64 bits.
     const long long centiseconds = seconds * 100;
@@ -108,8 +98,8 @@ void gtp_play(Game& game, int id, const std::string& text) {
         gtp_fail_printf(id, "syntax not understood");
     } else if (!game.has_room_for(1)) {
         gtp_fail_printf(id, "%s", GTP_GAME_TOO_LONG);
-    } else if (pass && gtp_colour(colour) >= 0) {
-        game.play_pass_of(gtp_colour(colour));
+    } else if (pass && colour_from_text(colour) >= 0) {
+        game.play_pass_of(colour_from_text(colour));
     } else if (pass || !game.play_text_move(colour, vertex)) {
         gtp_fail_printf(id, "illegal move");
     }

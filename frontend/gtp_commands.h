@@ -1,6 +1,6 @@
 #pragma once
-// The command handlers behind gtp_execute and the pieces they share: argument reading, colour
-// words and the texts built from the board.
+// The command handlers behind gtp_execute and the pieces they share: argument reading and the
+// texts built from the board (colour words are read by the rules' colour_from_text).
 //
 // Every handler gets the game, the line's command id (-1 for none) and the command text: the
 // normalised line without its id, whose first word is the command word itself.  It writes at
@@ -55,9 +55,6 @@ private:
     std::istringstream in_;
     std::string command_;
 };
-
-// BLACK for "b" and "black", WHITE for "w" and "white", -1 for any other word.
-int gtp_colour(const std::string& word);
 
 // Seconds given to a time command as centiseconds, clamped to the range of an int.
 int gtp_centiseconds(long long seconds);

@@ -35,7 +35,7 @@ int read_move_colour(const Game& game, int id, const std::string& text) {
         gtp_fail_printf(id, "syntax not understood");
         return -1;
     }
-    const int colour = gtp_colour(word);
+    const int colour = colour_from_text(word);
     if (colour < 0) {
         gtp_fail_printf(id, "syntax error");
     } else if (!game.has_room_for(1)) {
@@ -145,7 +145,7 @@ void gtp_time_left(Game& game, int id, const std::string& text) {
         gtp_fail_printf(id, "syntax not understood");
         return;
     }
-    const int colour = gtp_colour(word);
+    const int colour = colour_from_text(word);
     if (colour < 0) {
         gtp_fail_printf(id, "Color in time adjust not understood.");
         return;

@@ -149,15 +149,15 @@ bool Game::set_fixed_handicap(int stones) {
     return true;
 }
 
+int colour_from_text(const std::string& word) {
+    if (word == "b" || word == "black") return BLACK;
+    if (word == "w" || word == "white") return WHITE;
+    return -1;
+}
+
 bool Game::play_text_move(const std::string& colour_text, const std::string& vertex_text) {
-    int colour;
-    if (colour_text == "w" || colour_text == "white") {
-        colour = WHITE;
-    } else if (colour_text == "b" || colour_text == "black") {
-        colour = BLACK;
-    } else {
-        return false;
-    }
+    const int colour = colour_from_text(colour_text);
+    if (colour < 0) return false;
     const int v = point_from_text(vertex_text);
     if (v == 0 || squares[v] != EMPTY) return false;
     play_move(colour, v);

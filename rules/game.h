@@ -9,6 +9,11 @@
 #include "rules/clock.h"
 #include "rules/position.h"
 
+// The colour a word names: BLACK for "b" and "black", WHITE for "w" and "white" (compared
+// exactly, so in lower case), -1 for any other word.  Moves given as text and the GTP commands
+// read colours through it.
+int colour_from_text(const std::string& word);
+
 class Game : public SuperkoPosition {
 public:
     // Entry k is the position after k moves since the history was last restarted; entry 0 is
