@@ -9,6 +9,7 @@
 // answer nothing.  The table also says which commands reply before their handler runs and
 // which ponder after a successful reply.
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,11 @@ extern const char* const GTP_BAD_HANDICAP;
 // Handicap stones start a game: on a board that holds any stone the handicap commands reply
 // "board not empty" (true) and change nothing.
 bool gtp_refuse_handicap_on_stones(const Game& game, int id);
+
+// Searches one move for colour (Search::think with the flags) and plays it on the game; returns
+// it.  `then`, when given, runs with the move once it is played and before the search tree is
+// freed ("genmove" replies there, without waiting for a large tree to be freed).
+int think_and_play(Game& game, int colour, int flags, const std::function<void(int move)>& then = nullptr);
 
 // Thinks on the opponent's time until the next line is waiting, when pondering is allowed and
 // the game has not just been resigned ("genmove" and "time_left" after their reply).

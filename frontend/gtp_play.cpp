@@ -45,15 +45,17 @@ int read_move_colour(const Game& game, int id, const std::string& text) {
     return colour;
 }
 
-// One searched move for colour, played on the game; returns it.
-int think_and_play(Game& game, int colour, int flags) {
+}  // namespace
+
+int think_and_play(Game& game, int colour, int flags, const std::function<void(int move)>& then) {
     Search search(game);
     const int move = search.think(colour, flags);
     game.play_move(colour, move);
+    if (then) {
+        then(move);
+    }
     return move;
 }
-
-}  // namespace
 
 // The reply comes before the search tree is freed; the pondering after it is the executor's.
 void gtp_genmove(Game& game, int id, const std::string& text) {
@@ -61,10 +63,7 @@ void gtp_genmove(Game& game, int id, const std::string& text) {
     if (colour < 0) {
         return;
     }
-    Search search(game);
-    const int move = search.think(colour, 0);
-    game.play_move(colour, move);
-    gtp_printf(id, "%s", game.move_to_text(move).c_str());
+    think_and_play(game, colour, 0, [&](int move) { gtp_printf(id, "%s", game.move_to_text(move).c_str()); });
 }
 
 void gtp_genmove_cleanup(Game& game, int id, const std::string& text) {

@@ -11,7 +11,6 @@
 #include "rules/game.h"
 #include "rules/log.h"
 #include "search/proof_search.h"
-#include "search/search.h"
 #include "tools/playout_benchmark.h"
 
 void print_influence_map(const Game& game, const std::vector<int>& map) {
@@ -46,11 +45,7 @@ void gtp_influence(Game& game, int, const std::string&) {
 // another move; no reply.
 void gtp_auto(Game& game, int, const std::string&) {
     while (game.has_room_for(1)) {
-        Search search(game);
-        const int colour = game.get_to_move();
-        const int move = search.think(colour, 0);
-        game.play_move(colour, move);
-        game.display_state();
+        think_and_play(game, game.get_to_move(), 0, [&](int) { game.display_state(); });
         if (game.passes >= 2) {
             return;
         }
@@ -64,11 +59,8 @@ void gtp_go(Game& game, int, const std::string&) {
         log_printf("%s\n", GTP_GAME_TOO_LONG);
         return;
     }
-    Search search(game);
-    const int colour = game.get_to_move();
-    const int move = search.think(colour, 0);
-    game.play_move(colour, move);
-    log_printf("%s\n", game.move_to_text(move).c_str());
+    think_and_play(game, game.get_to_move(), 0,
+                   [&](int move) { log_printf("%s\n", game.move_to_text(move).c_str()); });
 }
 
 void gtp_bench(Game& game, int, const std::string&) { playout_benchmark(game); }
