@@ -13,6 +13,8 @@
 #include "rules/game.h"
 #include "rules/position.h"
 
+class MainLineReplay;
+
 constexpr const char* TREE_TOO_LARGE = "SGF game tree too large";
 
 class SgfNode : public SuperkoPosition {
@@ -93,6 +95,7 @@ public:
 
 private:
     friend Game game_from_sgf(const SgfNode* root, int n);
+    friend class MainLineReplay;
     struct NoChildren {};
     struct PositionOnly {};
     struct ParsedTree;
@@ -133,11 +136,41 @@ private:
 // Destroys a tree made with new; null does nothing.
 void delete_sgf_tree(SgfNode* root);
 
+// The main line of a parsed game replayed on a Game, node by node: the root's game properties,
+// setup and own move first, then each first child's game information, setup and move.  This
+// is the way from a tree to positions: "loadsgf", genesplit, the learning tools and the
+// benchmarks all walk a game with it.
+class MainLineReplay {
+public:
+    // The game at the root.  Throws SgfError when the root fails ("SGF Game is not a Go
+    // game", "Board size not supported.", "Illegal SGF move", "Illegal move").
+    explicit MainLineReplay(const SgfNode& root);
+
+    // The node reached, its number along the main line (0 for the root), and the game there:
+    // its position is the position at that node, its history one entry per move and per
+    // setup node since the root.
+    const SgfNode& node() const { return *node_; }
+    int index() const { return index_; }
+    const Game& game() const { return game_; }
+
+    // Plays the node's first child and moves to it; false, with nothing changed, at the end of
+    // the main line.  Throws SgfError when the child fails ("Illegal SGF move", "Illegal
+    // move", or "SGF game tree too large" beyond the moves a game holds); the replay is then
+    // not to be used further.
+    bool next();
+
+private:
+    const SgfNode* node_;
+    int index_ = 0;
+    // Per main-line node: the colour of the first move at or after it (SgfNode::next_colour_of).
+    std::vector<int> next_colours_;
+    Game game_;
+};
+
 // A new Game whose start position is the root's setup, whose first move is the root's move
-// if it has one, and whose later moves are the setup stones and moves of the main-line nodes
-// 1 to n (every node for a negative n), as populate_positions plays them.  A point off the
-// board throws SgfError "Illegal SGF move", an occupied one "Illegal move"; nothing is
-// returned then.
+// if it has one, and whose later moves are the setup steps and moves of the main-line nodes
+// 1 to n (every node for a negative n), as MainLineReplay plays them.  Throws its errors;
+// nothing is returned then.
 Game game_from_sgf(const SgfNode* root, int n);
 
 // Loads a game text into a new root for replaying its main line with game_from_sgf: as

@@ -416,42 +416,47 @@ void SgfNode::populate_positions() {
     }
 }
 
-// The main line is replayed on the game's own board, node by node as the node positions are
-// made; the nodes' stored positions are not used.  The root's move, if it has one, is the
-// game's first move.
-Game game_from_sgf(const SgfNode* root, int n) {
-    // The next_colour of each node of the whole main line, the moves beyond n included.
+MainLineReplay::MainLineReplay(const SgfNode& root) : node_(&root) {
     std::vector<const SgfNode*> main_line;
-    for (const SgfNode* node = root; node != nullptr; node = node->child(0)) {
+    for (const SgfNode* node = &root; node != nullptr; node = node->child(0)) {
         main_line.push_back(node);
     }
-    std::vector<int> next_colours(main_line.size() + 1, SgfNode::NO_MOVE);
+    next_colours_.assign(main_line.size() + 1, SgfNode::NO_MOVE);
     for (std::size_t i = main_line.size(); i-- > 0;) {
-        next_colours[i] = SgfNode::next_colour_of(SgfNode::move_colour_of(main_line[i]->properties),
-                                                  next_colours[i + 1]);
+        next_colours_[i] = SgfNode::next_colour_of(SgfNode::move_colour_of(main_line[i]->properties),
+                                                   next_colours_[i + 1]);
     }
-    Game game;
+    // The start position is the root without its move; the move is the game's first.
     SgfNode start;
-    start.properties = root->properties;
+    start.properties = root.properties;
     start.properties.erase("B");
     start.properties.erase("W");
-    start.populate_node(true, next_colours[0]);
-    static_cast<SuperkoPosition&>(game) = start.position();
-    game.restart_history();
-    unsigned i = 0;
-    for (const SgfNode* node = root; node != nullptr && i <= static_cast<unsigned>(n);
-         node = node->child(0), ++i) {
-        if (i == 0) {
-            SgfNode move_only;
-            for (const char* name : {"B", "W"}) {
-                if (const auto it = root->properties.find(name); it != root->properties.end()) {
-                    move_only.properties.insert(*it);
-                }
-            }
-            play_node(move_only, game, GameTarget{game}, true, next_colours[0]);
-            continue;
+    start.populate_node(true, next_colours_[0]);
+    static_cast<SuperkoPosition&>(game_) = start.position();
+    game_.restart_history();
+    SgfNode move_only;
+    for (const char* name : {"B", "W"}) {
+        if (const auto it = root.properties.find(name); it != root.properties.end()) {
+            move_only.properties.insert(*it);
         }
-        play_node(*node, game, GameTarget{game}, false, next_colours[i]);
     }
-    return game;
+    play_node(move_only, game_, GameTarget{game_}, true, next_colours_[0]);
+}
+
+bool MainLineReplay::next() {
+    const SgfNode* child = node_->child(0);
+    if (child == nullptr) {
+        return false;
+    }
+    play_node(*child, game_, GameTarget{game_}, false, next_colours_[index_ + 1]);
+    node_ = child;
+    ++index_;
+    return true;
+}
+
+Game game_from_sgf(const SgfNode* root, int n) {
+    MainLineReplay replay(*root);
+    while (static_cast<unsigned>(replay.index()) < static_cast<unsigned>(n) && replay.next()) {
+    }
+    return replay.game();
 }

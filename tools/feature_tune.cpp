@@ -49,50 +49,61 @@ TuneTeam make_team(const Position& position, int colour, const std::vector<int>&
 
 int candidate_count(const TuneTeam& team) { return static_cast<int>(team.candidates.size()); }
 
-// The move that next holds for colour, read on node's board, or 0 when it holds none.
-// Throws SgfError for a point off that board.
-int move_into(const SgfNode& node, const SgfNode& next, int colour) {
+// The move that next holds for colour, read on the board of position, or 0 when it holds
+// none.  Throws SgfError for a point off that board.
+int move_into(const Position& position, const SgfNode& next, int colour) {
     const std::string* text = next.first_value(colour == BLACK ? "B" : "W");
-    return text == nullptr ? 0 : sgf_point_to_vertex(*text, node.board_size);
+    return text == nullptr ? 0 : sgf_point_to_vertex(*text, position.board_size);
 }
 
-// The teams of one game's main line, then its pass teams.  The walk goes over the nodes that
-// loading reached; the move into the first node it did not reach (where loading failed) is
-// still read, so that an unplayable move is reported, and the walk ends there without pass
-// teams, the game not having ended there.
-void gather_game(SgfNode& root, std::vector<TuneTeam>& teams, int& allpos) {
-    if (!root.loaded) return;  // no position of the game was loaded
+// The teams of one game's main line, then its pass teams.  The walk replays the main line; the
+// move into the first node that does not replay is still read, so that an unplayable move is
+// reported, and the walk ends there without pass teams, the game not having ended there.
+void gather_game(const SgfNode& root, std::vector<TuneTeam>& teams, int& allpos) {
+    std::unique_ptr<MainLineReplay> replay;
+    try {
+        replay = std::make_unique<MainLineReplay>(root);
+    } catch (const SgfError&) {
+        return;  // no position of the game replays
+    }
     Rng& rng = Rng::get_global();
     const int moves = root.mainline_move_count();
-    SgfNode* node = &root;
     std::vector<int> map21, map10;
+    // Steps to the next node; false when it does not replay.
+    auto step = [&replay] {
+        try {
+            return replay->next();
+        } catch (const SgfError&) {
+            return false;
+        }
+    };
     for (int j = 0; j < moves; j++) {
-        SgfNode* next = node->child(0);
+        const SgfNode* next = replay->node().child(0);
         if (next == nullptr) break;
         if (rng.randint(3) != 0) {
-            if (!next->loaded) return;
-            node = next;
+            if (!step()) return;
             continue;
         }
-        const int colour = node->to_move;
+        const Game& node = replay->game();
+        const int colour = node.to_move;
         int move = 0;
         try {
-            move = move_into(*node, *next, colour);
+            move = move_into(node, *next, colour);
         } catch (const SgfError&) {
             return;  // a broken record: keep what was gathered, no pass teams
         }
         if (move == 0) break;
-        prepare_position(*node, map21, map10);
-        TuneTeam team = make_team(*node, colour, map21, map10, move);
+        prepare_position(node, map21, map10);
+        TuneTeam team = make_team(node, colour, map21, map10, move);
         if (team.winner < 0) {
             log_printf("Mainline move not found: %d\n", move);
             return;
         }
         allpos += candidate_count(team);
         teams.push_back(std::move(team));
-        if (!next->loaded) return;
-        node = next;
+        if (!step()) return;
     }
+    const Game* node = &replay->game();
     if (node->passes != 0) return;
     // The game ends here, so passing was right for the side to move, and after that pass for
     // the other side as well.
@@ -194,12 +205,15 @@ void gather_tune_games(const std::vector<std::string>& games, std::vector<TuneTe
     int allpos = 0;
     for (std::size_t g = 0; g < games.size(); g++) {
         auto root = std::make_unique<SgfNode>();
+        bool parsed = true;
         try {
-            root->load_from_string(games[g]);
+            load_for_replay(*root, games[g]);
         } catch (const SgfError&) {
-            // Walk what the failed load built, up to where it failed.
+            parsed = false;  // the count of moves below still reads what was parsed
         }
-        gather_game(*root, teams, allpos);
+        if (parsed) {
+            gather_game(*root, teams, allpos);
+        }
         log_printf("Game %d, %3d moves, %d positions, %d allpos\n",
                    first_number + static_cast<int>(g),
                    root->mainline_move_count(), static_cast<int>(teams.size()), allpos);

@@ -120,17 +120,24 @@ void GeneticTuner::load_pools() {
         for (int n = 1; n <= FILES_PER_PREFIX; n++) {
             const std::string name = position_file_name(kind.folder, n);
             auto root = std::make_unique<SgfNode>();
+            Position copy;
             try {
-                root->load_from_file(name, 0);
+                std::string text;
+                if (!find_sgf_game_text(name, 0, text)) {
+                    continue;
+                }
+                load_for_replay(*root, text);
+                if (root->mainline_move_count() < 1) continue;
+                // The position after at most MAX_DEPTH moves; the rest of the main line must
+                // replay too, or the file is skipped.
+                MainLineReplay replay(*root);
+                copy = replay.game();
+                while (replay.next()) {
+                    if (replay.index() <= MAX_DEPTH) copy = replay.game();
+                }
             } catch (const SgfError&) {
                 continue;
             }
-            if (root->mainline_move_count() < 1) continue;
-            const SgfNode* node = root.get();
-            for (int step = 0; step < MAX_DEPTH && node->child(0) != nullptr; step++) {
-                node = node->child(0);
-            }
-            const Position copy = node->position();
             if (kind.target > 0.75f) {
                 win_pool.push_back(copy);
             } else if (kind.target < 0.25f) {

@@ -15,22 +15,27 @@
 
 namespace {
 
-// The records of one game's main line, walked from the root over the nodes that loading
-// reached.  The move into the first node it did not reach (where loading failed) is still
-// read on its parent's board, so that an unplayable move is reported; the walk ends there.
+// The records of one game's main line, replayed from the root.  The move into the first node
+// that does not replay is still read on its parent's board, so that an unplayable move is
+// reported; the walk ends there.
 void gather_game(const SgfNode& root, std::vector<TrainingRecord>& records) {
     const int moves = root.mainline_move_count();
-    if (moves <= 0 || !root.loaded) {
+    if (moves <= 0) {
         return;
     }
-    const SgfNode* node = &root;
+    std::unique_ptr<MainLineReplay> replay;
+    try {
+        replay = std::make_unique<MainLineReplay>(root);
+    } catch (const SgfError&) {
+        return;
+    }
     for (int i = 0; i < moves; ++i) {
-        const SuperkoPosition& pos = node->position();
+        const SuperkoPosition& pos = replay->game();
         if (pos.board_size != NETWORK_BOARD_SIZE) {
             return;
         }
         const int colour = pos.to_move;
-        const SgfNode* next = node->child(0);
+        const SgfNode* next = replay->node().child(0);
         if (next == nullptr) {
             return;
         }
@@ -56,10 +61,13 @@ void gather_game(const SgfNode& root, std::vector<TrainingRecord>& records) {
             NeuralNet::gather_input_planes(pos, record.planes);
             records.push_back(std::move(record));
         }
-        if (!next->loaded) {
+        try {
+            if (!replay->next()) {
+                return;
+            }
+        } catch (const SgfError&) {
             return;
         }
-        node = next;
     }
 }
 
@@ -123,11 +131,11 @@ void NetTrainer::gather_training_data(const std::string& filename, std::vector<T
     for (const std::string& text : games) {
         auto root = std::make_unique<SgfNode>();
         try {
-            root->load_from_string(text);
+            load_for_replay(*root, text);
+            gather_game(*root, records);
         } catch (const SgfError&) {
-            // Walk what the failed load built; the walk stops where positions end.
+            // A root that fails or a tree too large to parse gives no record.
         }
-        gather_game(*root, records);
         ++done;
         if (done % 100 == 0) {
             log_printf("Game %d, %d total positions\n", done, static_cast<int>(records.size()));
