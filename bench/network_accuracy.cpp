@@ -65,18 +65,19 @@ int main(int argc, char** argv) {
         auto root = std::make_unique<SgfNode>();
         try {
             root->load_from_string(text);
+            game_from_sgf(root.get(), -1);  // only records whose whole main line replays
         } catch (const SgfError&) {
             continue;
         }
-        const SgfNode* node = root.get();
-        for (int i = 0; node->child(0) != nullptr && samples.size() < max_positions; ++i) {
-            const SgfNode* next = node->child(0);
-            const int move = next->get_move(node->to_move);
+        MainLineReplay replay(*root);
+        for (int i = 0; replay.node().child(0) != nullptr && samples.size() < max_positions; ++i) {
+            const SuperkoPosition& pos = replay.game();
+            const int move = replay.node().child(0)->get_move(pos.to_move, pos.board_size);
             if (move == 0) break;
-            if (node->board_size == 19 && move != PASS && i % stride == stride / 2) {
-                samples.push_back({node->position(), move});
+            if (pos.board_size == 19 && move != PASS && i % stride == stride / 2) {
+                samples.push_back({pos, move});
             }
-            node = next;
+            replay.next();
         }
     }
     NeuralNet* net = NeuralNet::get();

@@ -103,23 +103,24 @@ int main(int argc, char** argv) {
         SgfNode root;
         try {
             root.load_from_string(games[g]);
+            game_from_sgf(&root, -1);  // only records whose whole main line replays
         } catch (const SgfError&) {
-            continue;  // only records that load completely
+            continue;
         }
-        if (root.board_size != 19) continue;
-        const SgfNode* node = &root;
-        for (int j = 0; node->child(0) != nullptr && positions < max_positions; j++) {
-            const SgfNode* next = node->child(0);
-            const int colour = node->to_move;
+        MainLineReplay replay(root);
+        if (replay.game().board_size != 19) continue;
+        for (int j = 0; replay.node().child(0) != nullptr && positions < max_positions; j++) {
+            const SgfNode* next = replay.node().child(0);
+            const int colour = replay.game().to_move;
             int move = 0;
             try {
-                move = next->get_move(colour);
+                move = next->get_move(colour, 19);
             } catch (const SgfError&) {
                 break;
             }
             if (move == 0) break;
             if (j % stride == stride / 2 && move != PASS) {
-                const Position& pos = *node;
+                const Position& pos = replay.game();
                 OwnershipStats::get()->reset();
                 playout_estimate(pos, 64, nullptr);
                 dilation_erosion_map_21(map21, pos);
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
                     if (set->weights.score(features[played]) == best) set->hits += 1.0 / ties;
                 }
             }
-            node = next;
+            replay.next();
         }
     }
     const double seconds =

@@ -4,8 +4,9 @@
 //
 //   bench_sgf_load [folder...]
 //
-// The files are read into memory first; only SgfNode::load_from_string (parse and positions)
-// is timed, then, separately, game_from_sgf of the whole main line.
+// The files are read into memory first; SgfNode::load_from_string with game_from_sgf of the
+// whole main line is timed (parse and replay: "loaded" counts the records that do both), then,
+// separately, the same again.
 
 #include <algorithm>
 #include <chrono>
@@ -64,8 +65,9 @@ void run_folder(const std::string& folder) {
         auto root = std::make_unique<SgfNode>();
         try {
             root->load_from_string(texts[i]);
+            const Game game = game_from_sgf(root.get(), -1);
             ++loaded;
-            loaded_19 += root->board_size == 19;
+            loaded_19 += game.board_size == 19;
             nodes += root->mainline_move_count();
         } catch (const SgfError& e) {
             ++failures[e.what()];

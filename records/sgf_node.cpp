@@ -3,7 +3,6 @@
 
 #include "records/sgf_node.h"
 
-#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <utility>
@@ -15,40 +14,12 @@ namespace {
 
 constexpr int END = std::char_traits<char>::eof();
 
-
 bool is_upper(int c) { return c >= 'A' && c <= 'Z'; }
-
-// The position of every new node: an empty 25x25 board, komi 7.5.  Made once and copied,
-// which is much cheaper than clearing a board for every node of a large tree.
-const SuperkoPosition& new_node_position() {
-    static const SuperkoPosition position = [] {
-        SuperkoPosition p;
-        p.init(MAX_BOARD_SIZE, 7.5f);
-        return p;
-    }();
-    return position;
-}
 
 }  // namespace
 
-SgfNode::SgfNode() : SuperkoPosition(new_node_position()) {}
-
-SgfNode::SgfNode(const SgfNode& other, NoChildren)
-    : SuperkoPosition(other), properties(other.properties), loaded(other.loaded) {}
-
-SgfNode::SgfNode(const SuperkoPosition& position, PositionOnly) : SuperkoPosition(position) {}
-
-SgfNode::SgfNode(const SgfNode& other) : SgfNode(other, NoChildren{}) {
+SgfNode::SgfNode(const SgfNode& other) : properties(other.properties) {
     copy_children_from(other);
-}
-
-SgfNode::SgfNode(SgfNode&& other) noexcept : SuperkoPosition() {
-    Position::operator=(other);
-    ko_hash_history.swap(other.ko_hash_history);
-    hash_history.swap(other.hash_history);
-    children.swap(other.children);
-    properties.swap(other.properties);
-    loaded = other.loaded;
 }
 
 SgfNode& SgfNode::operator=(const SgfNode& other) {
@@ -62,12 +33,8 @@ SgfNode& SgfNode::operator=(const SgfNode& other) {
 SgfNode& SgfNode::operator=(SgfNode&& other) noexcept {
     if (this != &other) {
         destroy_children();
-        Position::operator=(other);
-        ko_hash_history.swap(other.ko_hash_history);
-        hash_history.swap(other.hash_history);
         children.swap(other.children);
         properties.swap(other.properties);
-        loaded = other.loaded;
     }
     return *this;
 }
@@ -103,7 +70,8 @@ void SgfNode::copy_children_from(const SgfNode& other) {
         // Reserved first, so the addresses pushed below stay valid.
         target->children.reserve(source->children.size());
         for (const SgfNode& c : source->children) {
-            target->children.emplace_back(c, NoChildren{});
+            target->children.emplace_back();
+            target->children.back().properties = c.properties;
         }
         for (std::size_t i = 0; i < source->children.size(); ++i) {
             if (!source->children[i].children.empty()) {
@@ -249,9 +217,9 @@ void parse_text(std::streambuf* buffer, Tree& tree, typename Tree::Handle root) 
     }
 }
 
-// The parser's target for SgfNode::parse: new nodes in the tree itself.  Children are only
-// ever added to the node of the innermost level, and the nodes of the outer levels are its
-// ancestors, so no stored address moves while it is in use.
+// The parser's target: new nodes in the tree itself.  Children are only ever added to the
+// node of the innermost level, and the nodes of the outer levels are its ancestors, so no
+// stored address moves while it is in use.
 struct NodeTree {
     using Handle = SgfNode*;
     std::size_t nodes = 0;
@@ -269,200 +237,10 @@ struct NodeTree {
 
 }  // namespace
 
-// The parser's target for loading: the bare shape and properties, indexed from 0 (the root),
-// without positions, so that each node's position is then made once, as a copy of its
-// parent's.  The properties go into the nodes' maps as the nodes are made.
-struct SgfNode::ParsedTree {
-    using Handle = int;
-    struct Node {
-        int first_child = -1;
-        int last_child = -1;
-        int next_sibling = -1;
-        int child_count = 0;
-        Properties properties;
-    };
-    std::vector<Node> nodes = std::vector<Node>(1);
-
-    int add_child(int parent) {
-        if (nodes.size() > MAX_NODES) {
-            throw SgfError(TREE_TOO_LARGE);
-        }
-        const int id = static_cast<int>(nodes.size());
-        nodes.emplace_back();
-        Node& p = nodes[parent];
-        (p.last_child < 0 ? p.first_child : nodes[p.last_child].next_sibling) = id;
-        p.last_child = id;
-        ++p.child_count;
-        return id;
-    }
-    // Valid until the next add_child, which the parser never calls while it fills a list.
-    std::vector<std::string>& values(int node, const std::string& name) {
-        return nodes[node].properties[name];
-    }
-    void move_properties(int node, SgfNode& target) {
-        target.properties = std::move(nodes[node].properties);
-    }
-};
-
-void SgfNode::parse(std::istream& in, SgfNode* node) {
-    std::streambuf* buffer = in.rdbuf();
-    if (buffer == nullptr || node == nullptr) {
-        return;
-    }
-    NodeTree tree;
-    parse_text(buffer, tree, node);
-}
-
 void SgfNode::load_from_string(const std::string& text) {
-    if (!children.empty() || !properties.empty()) {
-        // Not a new node: parse into it as it is, then compute the positions.
-        std::istringstream in(text);
-        parse(in, this);
-        populate_positions();
-        return;
-    }
     std::stringbuf buffer(text, std::ios::in);
-    ParsedTree tree;
-    // Room for every node the text can hold (one per ";" or "("), so that the list is
-    // allocated once.
-    std::size_t openings = 0;
-    for (const char c : text) {
-        openings += c == ';' || c == '(';
-    }
-    tree.nodes.reserve(std::min(openings, MAX_NODES) + 1);
-    bool complete = true;
-    std::string parse_error;
-    try {
-        parse_text(&buffer, tree, 0);
-    } catch (const SgfError& e) {
-        complete = false;  // the nodes parsed so far are kept
-        parse_error = e.what();
-    }
-    build(tree, complete);
-    if (!complete) {
-        throw SgfError(parse_error);
-    }
-}
-
-// Appends a child holding the parent's position without its hash histories (the parent's are
-// moved aside for the copy, so they are not copied just to be copied again).
-void SgfNode::add_child_position(SgfNode* parent) {
-    std::vector<std::uint64_t> ko_history = std::move(parent->ko_hash_history);
-    std::vector<std::uint64_t> history = std::move(parent->hash_history);
-    try {
-        parent->children.emplace_back(static_cast<const SuperkoPosition&>(*parent), PositionOnly{});
-    } catch (...) {
-        parent->ko_hash_history = std::move(ko_history);
-        parent->hash_history = std::move(history);
-        throw;
-    }
-    parent->ko_hash_history = std::move(ko_history);
-    parent->hash_history = std::move(history);
-}
-
-// The parent's hash histories, with room for this node's own move, so that each needs one
-// allocation.
-void SgfNode::copy_histories(const SgfNode& parent) {
-    ko_hash_history.reserve(parent.ko_hash_history.size() + 1);
-    ko_hash_history.assign(parent.ko_hash_history.begin(), parent.ko_hash_history.end());
-    hash_history.reserve(parent.hash_history.size() + 1);
-    hash_history.assign(parent.hash_history.begin(), parent.hash_history.end());
-}
-
-// Makes the nodes of the parsed tree below this root and their positions, in the order of
-// populate_positions: depth first in child order, each node's position a copy of its
-// parent's with the node's own setup and move.  A child is added to its parent just before
-// its own subtree is built; every child list is reserved first, so the parents' addresses on
-// the work list stay valid.  A node that fails is left unloaded, and the nodes below it are
-// made as new nodes with their properties; the first error on the main line is passed on
-// when the tree is complete.
-void SgfNode::build(ParsedTree& tree, bool with_positions) {
-    // The next_colour of every parsed node; a child's id is above its parent's.
-    std::vector<int> next_colours(tree.nodes.size(), NO_MOVE);
-    for (std::size_t id = tree.nodes.size(); id-- > 0;) {
-        const ParsedTree::Node& n = tree.nodes[id];
-        next_colours[id] = next_colour_of(move_colour_of(n.properties),
-                                          n.first_child < 0 ? NO_MOVE : next_colours[n.first_child]);
-    }
-    tree.move_properties(0, *this);
-    struct Work {
-        SgfNode* parent;
-        int id;  // the parsed child
-        bool main_line;
-    };
-    std::vector<Work> work;  // next one last
-    // Either queues all children of a node or, failing to allocate, none.
-    auto queue_children = [&work, &tree](SgfNode* node, int id, bool main_line) {
-        node->children.reserve(tree.nodes[id].child_count);
-        work.reserve(work.size() + tree.nodes[id].child_count);
-        const std::size_t first = work.size();
-        for (int c = tree.nodes[id].first_child; c >= 0; c = tree.nodes[c].next_sibling) {
-            work.push_back({node, c, main_line && c == tree.nodes[id].first_child});
-        }
-        std::reverse(work.begin() + static_cast<std::ptrdiff_t>(first), work.end());
-    };
-    auto make_new_nodes = [&work, &tree, &queue_children] {
-        while (!work.empty()) {
-            const Work item = work.back();
-            item.parent->children.emplace_back();
-            work.pop_back();
-            SgfNode* node = &item.parent->children.back();
-            tree.move_properties(item.id, *node);
-            queue_children(node, item.id, false);
-        }
-    };
-    if (!with_positions) {
-        queue_children(this, 0, true);
-        make_new_nodes();
-        return;
-    }
-    std::size_t history_entries = 0;
-    std::string main_line_error;
-    SgfNode* unqueued = this;  // a node made whose children are not queued yet
-    int unqueued_id = 0;
-    try {
-        populate_node(true, next_colours[0]);
-        count_history(history_entries);
-        queue_children(this, 0, true);
-        unqueued = nullptr;
-        while (!work.empty()) {
-            const Work item = work.back();
-            if (!item.parent->loaded) {
-                item.parent->children.emplace_back();
-            } else {
-                add_child_position(item.parent);
-            }
-            work.pop_back();
-            SgfNode* node = &item.parent->children.back();
-            unqueued = node;
-            unqueued_id = item.id;
-            tree.move_properties(item.id, *node);
-            if (item.parent->loaded) {
-                node->copy_histories(*item.parent);
-                try {
-                    node->populate_node(false, next_colours[item.id]);
-                } catch (const SgfError& e) {
-                    if (item.main_line) {
-                        main_line_error = e.what();
-                    }
-                }
-                if (node->loaded) {
-                    node->count_history(history_entries);
-                }
-            }
-            queue_children(node, item.id, item.main_line);
-            unqueued = nullptr;
-        }
-    } catch (...) {
-        if (unqueued != nullptr) {
-            queue_children(unqueued, unqueued_id, false);
-        }
-        make_new_nodes();
-        throw;
-    }
-    if (!main_line_error.empty()) {
-        throw SgfError(main_line_error);
-    }
+    NodeTree tree;
+    parse_text(&buffer, tree, this);
 }
 
 void SgfNode::load_from_file(const std::string& path, int index) {
@@ -471,24 +249,12 @@ void SgfNode::load_from_file(const std::string& path, int index) {
 
 void delete_sgf_tree(SgfNode* root) { delete root; }
 
-void load_for_replay(SgfNode& root, const std::string& text) {
-    try {
-        root.load_from_string(text);
-    } catch (const SgfError& e) {
-        // A node that fails below the root is met again by the replay when it lies within
-        // the moves replayed; a tree cut short for its size is not.
-        if (!root.loaded || std::string(e.what()) == TREE_TOO_LARGE) {
-            throw;
-        }
-    }
-}
-
 Game load_sgf_game(const std::string& path, int moves) {
     std::string text;
     if (!find_sgf_game_text(path, 0, text)) {
         throw SgfError("cannot load file");
     }
     const auto root = std::make_unique<SgfNode>();
-    load_for_replay(*root, text);
+    root->load_from_string(text);
     return game_from_sgf(root.get(), moves);
 }

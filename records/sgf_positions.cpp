@@ -1,4 +1,4 @@
-// Positions of the nodes of an SGF tree, SGF point texts, and games taken from a tree.
+// Games from SGF trees: the main line replayed node by node, and SGF point texts.
 //
 // A node is read as SGF FF[4] describes it: the root's GM and SZ (19 when it is missing), the
 // game information of any node (KM, HA), then its setup (AE, AB, AW, PL), then its move,
@@ -13,7 +13,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_map>
 #include <utility>
 
 #include "records/sgf_node.h"
@@ -146,34 +145,13 @@ void rehash_in_place(SuperkoPosition& p) {
     p.hash_history.back() = p.hash;
 }
 
-// What a node's setup and move are played on: a node's own position, or a Game that keeps
-// its history with every move.
-struct PositionTarget {
-    SuperkoPosition& position;
-    void play(int colour, int vertex) { position.play_move(colour, vertex); }
-    void add_setup_step() { position.add_setup_step(); }
-    void changed_in_place() {}
-};
-
-struct GameTarget {
-    Game& game;
-    // A game keeps a history entry per move and per setup node: a record with more of them
-    // than the game holds is refused rather than allowed to fill the memory.
-    void play(int colour, int vertex) {
-        if (!game.has_room_for(1)) {
-            throw SgfError(TREE_TOO_LARGE);
-        }
-        game.play_move(colour, vertex);
+// A game keeps a history entry per move and per setup node: a record with more of them than
+// the game holds is refused rather than allowed to fill the memory.
+void make_room(const Game& game) {
+    if (!game.has_room_for(1)) {
+        throw SgfError(TREE_TOO_LARGE);
     }
-    void add_setup_step() {
-        if (!game.has_room_for(1)) {
-            throw SgfError(TREE_TOO_LARGE);
-        }
-        game.add_setup_step();
-    }
-    // The history entry of the current move follows a change made in place.
-    void changed_in_place() { game.refresh_history_entry(); }
-};
+}
 
 void set_side_to_move(SuperkoPosition& p, int colour) {
     if (p.to_move != colour) {
@@ -183,17 +161,13 @@ void set_side_to_move(SuperkoPosition& p, int colour) {
     }
 }
 
-// Plays a node's game information (KM, HA), its setup (AE, AB, AW, PL) and then its move on
-// the target's position p.  root: the node is the start of the game.  next_colour: the colour
-// of the first move at or after this node along its chain of first children (BLACK, WHITE, or
-// EMPTY when there is none or its colour is not plain).
-template <class Target>
-void play_node(const SgfNode& node, SuperkoPosition& p, Target target, bool root,
-               int next_colour) {
+// The game information, setup and PL of a node, in place (a setup below the root as a step
+// of its own).  with_move: whether the node's own move is read as there.
+void play_node_setup(const SgfNode& node, Game& p, bool root, int next_colour, bool with_move) {
     // Game information, in whichever node it stands.
     if (const std::string* km = node.first_value("KM")) {
         p.komi = read_komi(*km);
-        target.changed_in_place();
+        p.refresh_history_entry();
     }
     if (const std::string* ha = node.first_value("HA")) {
         // FF[4]: two stones or more; the stones themselves come with AB.
@@ -201,7 +175,7 @@ void play_node(const SgfNode& node, SuperkoPosition& p, Target target, bool root
         const bool valid = read_whole_number(*ha, stones) && stones >= 2 &&
                            stones <= static_cast<long long>(p.board_size) * p.board_size;
         p.handicap = valid ? static_cast<int>(stones) : 0;
-        target.changed_in_place();
+        p.refresh_history_entry();
     }
     // Setup (FF[4]): AE, AB and AW overwrite the points they list, in that order, and nothing
     // is captured.  Below the start it is one step of the game.  A value that reads as a pass
@@ -231,7 +205,8 @@ void play_node(const SgfNode& node, SuperkoPosition& p, Target target, bool root
             }
         }
         if (!root) {
-            target.add_setup_step();
+            make_room(p);
+            p.add_setup_step();
         }
         if (!std::equal(p.squares, p.squares + p.num_vertices, contents)) {
             p.set_stones(contents);
@@ -240,13 +215,14 @@ void play_node(const SgfNode& node, SuperkoPosition& p, Target target, bool root
             }
             rehash_in_place(p);
         }
-        target.changed_in_place();
+        p.refresh_history_entry();
     }
-    const bool own_move = node.first_value("B") != nullptr || node.first_value("W") != nullptr;
+    const bool own_move =
+        with_move && (node.first_value("B") != nullptr || node.first_value("W") != nullptr);
     const std::string* pl = node.first_value("PL");
     if (pl != nullptr && (*pl == "B" || *pl == "W")) {
         set_side_to_move(p, *pl == "B" ? BLACK : WHITE);
-        target.changed_in_place();
+        p.refresh_history_entry();
     } else if (setup) {
         // Without PL: the colour of the record's next move after a setup-only node, else the
         // opponent of the last stone listed, as when setup stones handed the turn on.
@@ -257,8 +233,12 @@ void play_node(const SgfNode& node, SuperkoPosition& p, Target target, bool root
             side = !last_placed;
         }
         set_side_to_move(p, side);
-        target.changed_in_place();
+        p.refresh_history_entry();
     }
+}
+
+// The move of a node.
+void play_node_move(const SgfNode& node, Game& p) {
     // The move of the side to move when the node has one, else the other colour's.
     int colour = p.to_move;
     const std::string* text = node.first_value(colour == BLACK ? "B" : "W");
@@ -276,9 +256,28 @@ void play_node(const SgfNode& node, SuperkoPosition& p, Target target, bool root
     if (vertex == PASS && colour != p.to_move) {
         // A pass hands the turn on from the side to move: that must be the passing colour.
         set_side_to_move(p, colour);
-        target.changed_in_place();
+        p.refresh_history_entry();
     }
-    target.play(colour, vertex);
+    make_room(p);
+    p.play_move(colour, vertex);
+}
+
+
+// Which parts of a node play_node plays: the root's start position is its game information
+// and setup alone (read as if it held no move), and its move is the game's first.
+enum class NodePart { ALL, ALL_BUT_MOVE, MOVE };
+
+// Plays a node's game information (KM, HA), its setup (AE, AB, AW, PL) and then its move on
+// the game.  root: the node is the start of the game.  next_colour: the colour of the first
+// move at or after this node along its chain of first children (BLACK, WHITE, or another
+// value when there is none or its colour is not plain).
+void play_node(const SgfNode& node, Game& p, bool root, int next_colour, NodePart part) {
+    if (part != NodePart::MOVE) {
+        play_node_setup(node, p, root, next_colour, part == NodePart::ALL);
+    }
+    if (part != NodePart::ALL_BUT_MOVE) {
+        play_node_move(node, p);
+    }
 }
 
 }  // namespace
@@ -299,148 +298,65 @@ int sgf_point_to_vertex(const std::string& text, int board_size) {
     return (y + 1) * (board_size + 2) + x + 1;
 }
 
-int SgfNode::sgf_to_vertex(const std::string& text) const {
-    return sgf_point_to_vertex(text, board_size);
-}
-
-int SgfNode::get_move(int colour) const {
+int SgfNode::get_move(int colour, int board_size) const {
     const std::string* text = nullptr;
     if (colour == BLACK) {
         text = first_value("B");
     } else if (colour == WHITE) {
         text = first_value("W");
     }
-    return text == nullptr ? 0 : sgf_to_vertex(*text);
+    return text == nullptr ? 0 : sgf_point_to_vertex(*text, board_size);
 }
 
-void SgfNode::apply_root_properties() {
-    if (const std::string* gm = first_value("GM"); gm != nullptr && *gm != "1") {
+namespace {
+
+// The board size of a game from its root's GM and SZ (SGF's default 19 when SZ is missing).
+int root_board_size(const SgfNode& root) {
+    if (const std::string* gm = root.first_value("GM"); gm != nullptr && *gm != "1") {
         throw SgfError("SGF Game is not a Go game");
     }
-    int size = 19;  // SGF's default board size
-    if (const std::string* sz = first_value("SZ")) {
+    int size = 19;
+    if (const std::string* sz = root.first_value("SZ")) {
         long long number = 0;
         if (!read_whole_number(*sz, number) || !Board::is_valid_size(static_cast<int>(number))) {
             throw SgfError("Board size not supported.");
         }
         size = static_cast<int>(number);
     }
-    init(size, 7.5f);
+    return size;
 }
 
-int SgfNode::move_colour_of(const Properties& properties) {
-    const auto has = [&properties](const char* name) {
-        const auto it = properties.find(name);
-        return it != properties.end() && !it->second.empty();
-    };
-    const bool black = has("B");
-    const bool white = has("W");
+// The colour of the move a node holds: BLACK or WHITE, EMPTY when it holds both, NO_MOVE when
+// it holds none.
+constexpr int NO_MOVE = -1;
+int move_colour_of(const SgfNode& node) {
+    const bool black = node.first_value("B") != nullptr;
+    const bool white = node.first_value("W") != nullptr;
     if (black && white) {
         return EMPTY;
     }
     return black ? BLACK : white ? WHITE : NO_MOVE;
 }
 
-void SgfNode::populate_node(bool root, int next_colour) {
-    if (root) {
-        apply_root_properties();
-    }
-    play_node(*this, *this, PositionTarget{*this}, root, next_colour);
-    loaded = true;
-}
-
-void SgfNode::count_history(std::size_t& total) const {
-    total += hash_history.size();
-    if (total > MAX_HISTORY_ENTRIES) {
-        throw SgfError(TREE_TOO_LARGE);
-    }
-}
-
-// Depth first in child order, as a recursion over the children would go, with an explicit
-// stack: each child takes its parent's position and plays its own setup and move.  A node
-// that fails is left unloaded with the nodes below it; only a failure on the main line is
-// passed on, after the whole tree is done.
-void SgfNode::populate_positions() {
-    // The next_colour of every node, children before their parents (a reversed walk of the
-    // tree level by level).
-    std::unordered_map<const SgfNode*, int> next_colours;
-    {
-        std::vector<const SgfNode*> order{this};
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            for (const SgfNode& c : order[i]->children) {
-                order.push_back(&c);
-            }
-        }
-        for (std::size_t i = order.size(); i-- > 0;) {
-            const SgfNode* n = order[i];
-            next_colours[n] = next_colour_of(move_colour_of(n->properties),
-                                             n->children.empty() ? NO_MOVE : next_colours[&n->children[0]]);
-        }
-    }
-    std::size_t history_entries = 0;
-    std::string main_line_error;
-    populate_node(true, next_colours[this]);  // nothing below a failed root is loaded
-    count_history(history_entries);
-    struct Work {
-        SgfNode* node;
-        const SgfNode* parent;
-        bool main_line;
-    };
-    std::vector<Work> work;
-    for (std::size_t i = children.size(); i-- > 0;) {
-        work.push_back({&children[i], this, i == 0});
-    }
-    while (!work.empty()) {
-        const Work item = work.back();
-        work.pop_back();
-        SgfNode* node = item.node;
-        // Room for the move first, so that the copied histories need one allocation each.
-        node->ko_hash_history.reserve(item.parent->ko_hash_history.size() + 1);
-        node->hash_history.reserve(item.parent->hash_history.size() + 1);
-        node->SuperkoPosition::operator=(*item.parent);
-        try {
-            node->populate_node(false, next_colours[node]);
-        } catch (const SgfError& e) {
-            if (item.main_line) {
-                main_line_error = e.what();
-            }
-            continue;
-        }
-        node->count_history(history_entries);
-        for (std::size_t i = node->children.size(); i-- > 0;) {
-            work.push_back({&node->children[i], node, item.main_line && i == 0});
-        }
-    }
-    if (!main_line_error.empty()) {
-        throw SgfError(main_line_error);
-    }
-}
+}  // namespace
 
 MainLineReplay::MainLineReplay(const SgfNode& root) : node_(&root) {
     std::vector<const SgfNode*> main_line;
     for (const SgfNode* node = &root; node != nullptr; node = node->child(0)) {
         main_line.push_back(node);
     }
-    next_colours_.assign(main_line.size() + 1, SgfNode::NO_MOVE);
+    next_colours_.assign(main_line.size() + 1, NO_MOVE);
     for (std::size_t i = main_line.size(); i-- > 0;) {
-        next_colours_[i] = SgfNode::next_colour_of(SgfNode::move_colour_of(main_line[i]->properties),
-                                                   next_colours_[i + 1]);
+        const int own = move_colour_of(*main_line[i]);
+        next_colours_[i] = own != NO_MOVE ? own : next_colours_[i + 1];
     }
-    // The start position is the root without its move; the move is the game's first.
-    SgfNode start;
-    start.properties = root.properties;
-    start.properties.erase("B");
-    start.properties.erase("W");
-    start.populate_node(true, next_colours_[0]);
-    static_cast<SuperkoPosition&>(game_) = start.position();
+    SuperkoPosition start;
+    start.init(root_board_size(root), 7.5f);
+    static_cast<SuperkoPosition&>(game_) = start;
     game_.restart_history();
-    SgfNode move_only;
-    for (const char* name : {"B", "W"}) {
-        if (const auto it = root.properties.find(name); it != root.properties.end()) {
-            move_only.properties.insert(*it);
-        }
-    }
-    play_node(move_only, game_, GameTarget{game_}, true, next_colours_[0]);
+    // The start position is the root without its move; the move is the game's first.
+    play_node(root, game_, true, next_colours_[0], NodePart::ALL_BUT_MOVE);
+    play_node(root, game_, true, next_colours_[0], NodePart::MOVE);
 }
 
 bool MainLineReplay::next() {
@@ -448,7 +364,7 @@ bool MainLineReplay::next() {
     if (child == nullptr) {
         return false;
     }
-    play_node(*child, game_, GameTarget{game_}, false, next_colours_[index_ + 1]);
+    play_node(*child, game_, false, next_colours_[index_ + 1], NodePart::ALL);
     node_ = child;
     ++index_;
     return true;

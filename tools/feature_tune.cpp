@@ -207,7 +207,7 @@ void gather_tune_games(const std::vector<std::string>& games, std::vector<TuneTe
         auto root = std::make_unique<SgfNode>();
         bool parsed = true;
         try {
-            load_for_replay(*root, games[g]);
+            root->load_from_string(games[g]);
         } catch (const SgfError&) {
             parsed = false;  // the count of moves below still reads what was parsed
         }

@@ -126,7 +126,7 @@ void GeneticTuner::load_pools() {
                 if (!find_sgf_game_text(name, 0, text)) {
                     continue;
                 }
-                load_for_replay(*root, text);
+                root->load_from_string(text);
                 if (root->mainline_move_count() < 1) continue;
                 // The position after at most MAX_DEPTH moves; the rest of the main line must
                 // replay too, or the file is skipped.
@@ -247,7 +247,7 @@ bool GeneticTuner::genesplit(const std::string& path, const Evaluator& evaluate)
         auto root = std::make_unique<SgfNode>();
         Game game;
         try {
-            load_for_replay(*root, games[g]);
+            root->load_from_string(games[g]);
             game = game_from_sgf(root.get(), 999);
         } catch (const SgfError& e) {
             log_printf("Game %d not loaded: %s\n", g + 1, e.what());

@@ -131,7 +131,7 @@ void NetTrainer::gather_training_data(const std::string& filename, std::vector<T
     for (const std::string& text : games) {
         auto root = std::make_unique<SgfNode>();
         try {
-            load_for_replay(*root, text);
+            root->load_from_string(text);
             gather_game(*root, records);
         } catch (const SgfError&) {
             // A root that fails or a tree too large to parse gives no record.

@@ -125,22 +125,30 @@ int main(int argc, char** argv) {
     int used = 0;
     for (std::size_t g = 0; g < games.size() && used < max_games; ++g) {
         std::unique_ptr<SgfNode> root = std::make_unique<SgfNode>();
+        // The nodes that replay, up to the first that does not: the moves before an error are
+        // kept.
+        int replayable = -1;
         try {
             root->load_from_string(games[g]);
+            MainLineReplay check(*root);
+            for (replayable = 0; check.next(); ++replayable) {
+            }
         } catch (const SgfError&) {
-            // Keep the moves that loaded before the error.
         }
         ++used;
+        if (replayable < 0) {
+            continue;
+        }
         Teams& teams = used % 10 == 0 ? held_out : learn;
-        const SgfNode* node = root.get();
-        while (const SgfNode* next = node->child(0)) {
-            const SuperkoPosition& pos = node->position();
-            if (next->board_size != pos.board_size) {
+        MainLineReplay replay(*root);
+        while (const SgfNode* next = replay.node().child(0)) {
+            const SuperkoPosition& pos = replay.game();
+            if (replay.index() >= replayable) {
                 break;
             }
             int move = 0;
             try {
-                move = next->get_move(pos.to_move);
+                move = next->get_move(pos.to_move, pos.board_size);
             } catch (const SgfError&) {
                 break;
             }
@@ -151,7 +159,7 @@ int main(int argc, char** argv) {
             if (move != PASS && rng.randint(3) == 0) {
                 add_team(pos, move, canonical, teams);
             }
-            node = next;
+            replay.next();
         }
     }
     std::fprintf(stderr, "%d games, %zu teams to learn from, %zu held out\n", used, learn.size(), held_out.size());

@@ -71,8 +71,10 @@ int main(int argc, char** argv) {
             break;
         }
         auto root = std::make_unique<SgfNode>();
+        Game game;
         try {
             root->load_from_string(text);
+            game = game_from_sgf(root.get(), -1);
         } catch (const SgfError&) {
             continue;
         }
@@ -82,11 +84,7 @@ int main(int argc, char** argv) {
             continue;
         }
         const int winner = (*result)[0] == 'B' ? BLACK : WHITE;
-        const SgfNode* node = root.get();
-        while (node->child(0) != nullptr) {
-            node = node->child(0);
-        }
-        const Position& pos = node->position();
+        const Position& pos = game;
         (pos.to_move == winner ? tuner.win_pool : tuner.loss_pool).push_back(pos);
         ++used;
     }

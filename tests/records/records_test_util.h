@@ -108,7 +108,7 @@ inline std::string entry_difference(const Game& game) {
     return position_difference(entry, current);
 }
 
-// "" when the trees have the same shape, properties and positions.
+// "" when the trees have the same shape and properties.
 inline std::string tree_difference(const SgfNode& a, const SgfNode& b) {
     std::vector<std::pair<const SgfNode*, const SgfNode*>> work{{&a, &b}};
     for (int index = 0; !work.empty(); ++index) {
@@ -117,8 +117,6 @@ inline std::string tree_difference(const SgfNode& a, const SgfNode& b) {
         const std::string where = "node " + std::to_string(index) + ": ";
         if (x->properties != y->properties) return where + "properties";
         if (x->children.size() != y->children.size()) return where + "children";
-        const std::string position = position_difference(*x, *y);
-        if (!position.empty()) return where + position;
         for (std::size_t i = 0; i < x->children.size(); ++i) {
             work.emplace_back(&x->children[i], &y->children[i]);
         }
@@ -126,28 +124,18 @@ inline std::string tree_difference(const SgfNode& a, const SgfNode& b) {
     return "";
 }
 
-// Loads a text by the two routes, SgfNode::load_from_string and SgfNode::parse followed by
-// SgfNode::populate_positions; "" when both end with the same error (or none) and the same
-// tree.
-inline std::string loading_routes_difference(const std::string& text) {
-    SgfNode loaded;
-    std::string loaded_error = "none";
+// The game at the end of the main line of a game text, parsed and replayed; *error is the
+// reader's message when either fails ("" when none), and the game is then a new one.
+inline Game replayed_game(const std::string& text, std::string* error) {
+    error->clear();
     try {
-        loaded.load_from_string(text);
+        SgfNode root;
+        root.load_from_string(text);
+        return game_from_sgf(&root, -1);
     } catch (const SgfError& e) {
-        loaded_error = e.what();
+        *error = e.what();
     }
-    SgfNode parsed;
-    std::string parsed_error = "none";
-    try {
-        std::istringstream in(text);
-        SgfNode::parse(in, &parsed);
-        parsed.populate_positions();
-    } catch (const SgfError& e) {
-        parsed_error = e.what();
-    }
-    if (loaded_error != parsed_error) return "errors " + loaded_error + " / " + parsed_error;
-    return tree_difference(loaded, parsed);
+    return Game();
 }
 
 }  // namespace records_test

@@ -5,11 +5,11 @@
 #include <pthread.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "records/sgf_node.h"
+#include "tests/records/records_test_util.h"
 
 namespace {
 
@@ -36,8 +36,7 @@ std::string dump(const SgfNode& node) {
 }
 
 std::string parse_text(const std::string& text, SgfNode& root) {
-    std::istringstream in(text);
-    SgfNode::parse(in, &root);
+    root.load_from_string(text);
     return dump(root);
 }
 
@@ -91,34 +90,28 @@ TEST(SgfParser, TreeShapesAndProperties) {
         {"( ;B[aa])", ";B[aa]", 1},
         {"SZ[9]\n  (\n  ;B[aa]\n  ;W[bb]\n  )", "SZ[9];B[aa];W[bb]", 2},
     };
-    const SgfNode fresh;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         SgfNode root;
         EXPECT_EQ(parse_text(c.text, root), c.tree);
         EXPECT_EQ(root.mainline_move_count(), c.mainline);
-        // Parsing alone leaves every node a new node.
-        for (const SgfNode* node = &root; node != nullptr; node = node->child(0)) {
-            EXPECT_EQ(node->hash_history, fresh.hash_history);
-            EXPECT_EQ(node->board_size, 25);
-        }
     }
 }
 
 TEST(SgfParser, NewNodeAndChildAccess) {
     const SgfNode fresh;
-    EXPECT_EQ(fresh.board_size, 25);
-    EXPECT_FALSE(fresh.loaded);
-    // A loaded root without "SZ" is SGF's default board.
+    EXPECT_TRUE(fresh.properties.empty());
+    EXPECT_TRUE(fresh.children.empty());
+    // A root without "SZ" replays as SGF's default board.
     SgfNode root;
     root.load_from_string("");
-    EXPECT_TRUE(root.loaded);
-    EXPECT_EQ(root.board_size, 19);
-    EXPECT_FLOAT_EQ(root.komi, 7.5f);
-    EXPECT_EQ(root.to_move, BLACK);
-    EXPECT_EQ(root.move_number, 0u);
-    EXPECT_EQ(root.empty_count, 361);
-    EXPECT_EQ(root.hash_history.size(), 1u);
+    const Game start = game_from_sgf(&root, -1);
+    EXPECT_EQ(start.board_size, 19);
+    EXPECT_FLOAT_EQ(start.komi, 7.5f);
+    EXPECT_EQ(start.to_move, BLACK);
+    EXPECT_EQ(start.move_number, 0u);
+    EXPECT_EQ(start.empty_count, 361);
+    EXPECT_EQ(start.hash_history.size(), 1u);
     EXPECT_TRUE(root.properties.empty());
     EXPECT_EQ(root.child(0), nullptr);
     EXPECT_EQ(root.child(-1), nullptr);
@@ -134,13 +127,13 @@ TEST(SgfParser, NewNodeAndChildAccess) {
     EXPECT_EQ(*tree.first_value("SZ"), "9");
     EXPECT_EQ(tree.first_value("S"), nullptr);
     EXPECT_EQ(tree.first_value("SZZ"), nullptr);
-    EXPECT_EQ(&tree.position(), static_cast<SuperkoPosition*>(&tree));
 
     // add_child stores a copy of the whole subtree.
     SgfNode holder;
     SgfNode* stored = holder.add_child(tree);
     EXPECT_EQ(dump(*stored), dump(tree));
-    EXPECT_EQ(stored->child(0)->child(1)->get_move(WHITE), tree.child(0)->child(1)->get_move(WHITE));
+    EXPECT_EQ(stored->child(0)->child(1)->get_move(WHITE, 9),
+              tree.child(0)->child(1)->get_move(WHITE, 9));
 }
 
 // Runs fn on a thread with a small stack (256 KiB), where a recursion one call per tree
@@ -158,7 +151,7 @@ void run_with_small_stack(void (*fn)()) {
     pthread_attr_destroy(&attributes);
 }
 
-// Nested variations and long sequences load, copy, populate and die without recursion.
+// Nested variations and long sequences load, copy, replay and die without recursion.
 TEST(SgfParser, DeepTreesNeedNoRecursion) {
     run_with_small_stack([] {
         const int depth = 4000;
@@ -175,6 +168,7 @@ TEST(SgfParser, DeepTreesNeedNoRecursion) {
             auto root = std::make_unique<SgfNode>();
             root->load_from_string(text);
             EXPECT_EQ(root->mainline_move_count(), depth);
+            EXPECT_EQ(game_from_sgf(root.get(), -1).board_size, text == chain ? 9 : 19);
             auto copy = std::make_unique<SgfNode>(*root);
             EXPECT_EQ(copy->mainline_move_count(), depth);
             SgfNode assigned;
@@ -192,7 +186,7 @@ TEST(SgfParser, TreesBeyondTheLimitsFailWithAnError) {
         std::string(SgfNode::MAX_NODES + 1, ';'),
         std::string(SgfNode::MAX_NODES + 1, '('),
         "SZ[9]" + std::string(SgfNode::MAX_NODES + 1, ';') + "B[aa]",
-        // Every move lengthens the hash history of the node and of all nodes after it.
+        // More moves than a game on the board holds.
         [] {
             std::string t = "SZ[2]";
             for (int i = 0; i < 4500; ++i) {
@@ -203,18 +197,16 @@ TEST(SgfParser, TreesBeyondTheLimitsFailWithAnError) {
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 12));
+        std::string error;
+        records_test::replayed_game(text, &error);
+        EXPECT_EQ(error, "SGF game tree too large");
+        // Whatever parsing left is a tree whose main line replays as far as a game holds.
         SgfNode root;
         try {
             root.load_from_string(text);
-            ADD_FAILURE() << "no error";
-        } catch (const SgfError& e) {
-            EXPECT_STREQ(e.what(), "SGF game tree too large");
+        } catch (const SgfError&) {
         }
-        // Whatever loading left is a complete tree of positions.
-        for (const SgfNode* node = &root; node != nullptr; node = node->child(0)) {
-            ASSERT_FALSE(node->hash_history.empty());
-            ASSERT_EQ(node->hash_history.back(), node->hash);
-        }
+        EXPECT_LE(root.mainline_move_count(), static_cast<int>(SgfNode::MAX_NODES));
     }
 }
 

@@ -1,4 +1,4 @@
-// Positions of the nodes, SGF point texts, errors, and games taken from a tree.
+// Positions along the main line, SGF point texts, errors, and games taken from a tree.
 
 #include <gtest/gtest.h>
 
@@ -16,22 +16,10 @@ namespace {
 
 using fixture::stones_of;
 
-const SgfNode& last_mainline_node(const SgfNode& root) {
-    const SgfNode* node = &root;
-    while (!node->children.empty()) {
-        node = &node->children.front();
-    }
-    return *node;
-}
-
 std::string load_error(const std::string& text) {
-    SgfNode root;
-    try {
-        root.load_from_string(text);
-    } catch (const SgfError& e) {
-        return e.what();
-    }
-    return "";
+    std::string error;
+    records_test::replayed_game(text, &error);
+    return error;
 }
 
 TEST(SgfPositions, SetupMovesAndErrors) {
@@ -152,19 +140,12 @@ TEST(SgfPositions, SetupMovesAndErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        SgfNode root;
         std::string error;
-        try {
-            root.load_from_string(c.text);
-        } catch (const SgfError& e) {
-            error = e.what();
-        }
+        const Game node = records_test::replayed_game(c.text, &error);
         EXPECT_EQ(error, c.error);
-        EXPECT_EQ(records_test::loading_routes_difference(c.text), "");
         if (!c.error.empty()) {
             continue;
         }
-        const SgfNode& node = last_mainline_node(root);
         EXPECT_EQ(node.board_size, c.size);
         EXPECT_FLOAT_EQ(node.komi, c.komi);
         EXPECT_EQ(node.to_move, c.to_move);
@@ -183,25 +164,27 @@ TEST(SgfPositions, SetupMovesAndErrors) {
 TEST(SgfPositions, PointTextsAndMoves) {
     SgfNode root;
     root.load_from_string("SZ[19];B[dp]C[x];W[]");
-    EXPECT_EQ(root.sgf_to_vertex("dp"), root.xy_to_vertex(3, 3));
-    EXPECT_EQ(root.sgf_to_vertex("aa"), root.xy_to_vertex(0, 18));
-    EXPECT_EQ(root.sgf_to_vertex("sa"), root.xy_to_vertex(18, 18));
-    EXPECT_EQ(root.sgf_to_vertex("as"), root.xy_to_vertex(0, 0));
-    EXPECT_EQ(root.sgf_to_vertex("tt"), PASS);
-    EXPECT_EQ(root.sgf_to_vertex(""), PASS);
+    Board board;
+    board.reset_board(19);
+    EXPECT_EQ(sgf_point_to_vertex("dp", 19), board.xy_to_vertex(3, 3));
+    EXPECT_EQ(sgf_point_to_vertex("aa", 19), board.xy_to_vertex(0, 18));
+    EXPECT_EQ(sgf_point_to_vertex("sa", 19), board.xy_to_vertex(18, 18));
+    EXPECT_EQ(sgf_point_to_vertex("as", 19), board.xy_to_vertex(0, 0));
+    EXPECT_EQ(sgf_point_to_vertex("tt", 19), PASS);
+    EXPECT_EQ(sgf_point_to_vertex("", 19), PASS);
     for (const char* bad : {"a", "ta", "at", "zz", "Aa", "-a", "a\xe9", "tu", "ut"}) {
-        EXPECT_THROW(root.sgf_to_vertex(bad), SgfError) << bad;
+        EXPECT_THROW(sgf_point_to_vertex(bad, 19), SgfError) << bad;
     }
     const SgfNode& first = *root.child(0);
-    EXPECT_EQ(first.get_move(BLACK), root.xy_to_vertex(3, 3));
-    EXPECT_EQ(first.get_move(WHITE), 0);
-    EXPECT_EQ(first.get_move(EMPTY), 0);
-    EXPECT_EQ(first.child(0)->get_move(WHITE), PASS);
-    EXPECT_EQ(root.get_move(BLACK), 0);
+    EXPECT_EQ(first.get_move(BLACK, 19), board.xy_to_vertex(3, 3));
+    EXPECT_EQ(first.get_move(WHITE, 19), 0);
+    EXPECT_EQ(first.get_move(EMPTY, 19), 0);
+    EXPECT_EQ(first.child(0)->get_move(WHITE, 19), PASS);
+    EXPECT_EQ(root.get_move(BLACK, 19), 0);
 }
 
-// The sample games load, and along every path of every tree each node's board equals an
-// independent replay (flood-fill captures) of the moves from the root.
+// The sample games load, and along the main line each node's board equals an independent
+// replay (flood-fill captures) of the moves from the root.
 class ReferenceBoard {
 public:
     explicit ReferenceBoard(int size) : size_(size), cells_(size * size, EMPTY) {}
@@ -282,37 +265,39 @@ TEST(SgfPositions, RealGamesMatchAnIndependentReplay) {
         SCOPED_TRACE(path);
         auto root = std::make_unique<SgfNode>();
         ASSERT_NO_THROW(root->load_from_file(path, 0));
-        EXPECT_EQ(records_test::loading_routes_difference(read_sgf_game_text(path, 0)), "");
-        ASSERT_TRUE(root->board_size == 19 || root->board_size == 9);
+        MainLineReplay walk(*root);
+        const int size = walk.game().board_size;
+        ASSERT_TRUE(size == 19 || size == 9);
         ASSERT_GT(root->mainline_move_count(), 40);
-        // Depth-first over every node, carrying the reference board of its parent.
-        std::vector<std::pair<const SgfNode*, ReferenceBoard>> work{{root.get(), ReferenceBoard(root->board_size)}};
-        while (!work.empty()) {
-            auto [node, board] = work.back();
-            work.pop_back();
+        // Along the main line, each node's board against the reference board of its moves.
+        ReferenceBoard board(size);
+        for (;;) {
+            const Game& node = walk.game();
             ++nodes_checked;
-            expect_same_board(*node, board);
-            saw_capture |= node->prisoners[BLACK] + node->prisoners[WHITE] > 0;
-            saw_ko |= node->ko_point > 0;
-            saw_repetition |= node->repeats_earlier_arrangement();
-            for (const SgfNode& child : node->children) {
-                ReferenceBoard next = board;
-                const int vertex = child.get_move(node->to_move);
-                if (vertex > 0) {
-                    const auto [x, y] = child.vertex_to_xy(vertex);
-                    next.play(node->to_move, x, y);
-                }
-                work.emplace_back(&child, next);
+            expect_same_board(node, board);
+            saw_capture |= node.prisoners[BLACK] + node.prisoners[WHITE] > 0;
+            saw_ko |= node.ko_point > 0;
+            saw_repetition |= node.repeats_earlier_arrangement();
+            const SgfNode* child = walk.node().child(0);
+            if (child == nullptr) {
+                break;
             }
+            const int mover = node.to_move;
+            const int vertex = child->get_move(mover, size);
+            if (vertex > 0) {
+                const auto [x, y] = node.vertex_to_xy(vertex);
+                board.play(mover, x, y);
+            }
+            ASSERT_TRUE(walk.next());
         }
 
         // The whole main line through Game::play_move gives the last node's position.
-        const SgfNode& last = last_mainline_node(*root);
+        const Game& last = walk.game();
         Game replay;
-        static_cast<SuperkoPosition&>(replay) = root->position();
+        static_cast<SuperkoPosition&>(replay) = game_from_sgf(root.get(), 0);
         replay.restart_history();
         for (const SgfNode* node = root->child(0); node != nullptr; node = node->child(0)) {
-            const int vertex = node->get_move(replay.to_move);
+            const int vertex = node->get_move(replay.to_move, size);
             if (vertex != 0) {
                 replay.play_move(replay.to_move, vertex);
             }
@@ -331,7 +316,7 @@ TEST(SgfPositions, RealGamesMatchAnIndependentReplay) {
             EXPECT_EQ(p->hash_history, last.hash_history);
         }
         EXPECT_EQ(game.history.size(), last.move_number + 1);
-        EXPECT_FLOAT_EQ(game.komi, root->komi);
+        EXPECT_FLOAT_EQ(game.komi, game_from_sgf(root.get(), 0).komi);
     }
     EXPECT_GT(nodes_checked, 1000);
     EXPECT_TRUE(saw_capture);
@@ -398,7 +383,10 @@ TEST(SgfPositions, GameFromTreeIsTheLastNodePosition) {
         SgfNode root;
         ASSERT_NO_THROW(root.load_from_string(c.text));
         const Game game = game_from_sgf(&root, -1);
-        const SgfNode& last = last_mainline_node(root);
+        MainLineReplay walk(root);
+        while (walk.next()) {
+        }
+        const Game& last = walk.game();
         EXPECT_EQ(game.move_number, static_cast<unsigned>(c.moves));
         EXPECT_EQ(game.history.size(), game.move_number + 1);
         EXPECT_EQ(stones_of(game, BLACK), stones_of(last, BLACK));
@@ -425,30 +413,21 @@ TEST(SgfPositions, GameFromTreeIsTheLastNodePosition) {
     }
 }
 
-// The tree keeps every parsed node when loading fails; the nodes not reached keep the
-// position of a new node.
+// The tree keeps every parsed node when a node fails to replay; the replay holds the
+// positions up to it and stops there.
 TEST(SgfPositions, FailedLoadLeavesTheTreeParsed) {
-    SgfNode root;
     EXPECT_EQ(load_error("SZ[9];B[aa];W[aa];B[bb];W[cc]"), "Illegal move");
-    try {
-        root.load_from_string("SZ[9];B[aa];W[aa];B[bb];W[cc]");
-    } catch (const SgfError&) {
-    }
+    SgfNode root;
+    root.load_from_string("SZ[9];B[aa];W[aa];B[bb];W[cc]");
     EXPECT_EQ(root.mainline_move_count(), 4);
-    EXPECT_EQ(root.board_size, 9);
-    EXPECT_EQ(root.child(0)->board_size, 9);
-    EXPECT_EQ(stones_of(*root.child(0), BLACK), "a9");
+    MainLineReplay walk(root);
+    EXPECT_EQ(walk.game().board_size, 9);
+    ASSERT_TRUE(walk.next());
+    EXPECT_EQ(walk.game().board_size, 9);
+    EXPECT_EQ(stones_of(walk.game(), BLACK), "a9");
+    EXPECT_THROW(walk.next(), SgfError);
     const SgfNode& unreached = *root.child(0)->child(0)->child(0);
-    EXPECT_EQ(unreached.board_size, 25);
-    EXPECT_EQ(unreached.empty_count, 625);
-    const SgfNode fresh;
-    for (const SgfNode* node : {&unreached, unreached.child(0)}) {
-        EXPECT_EQ(node->hash, fresh.hash);
-        EXPECT_EQ(node->hash_history, fresh.hash_history);
-        EXPECT_EQ(node->ko_hash_history, fresh.ko_hash_history);
-        EXPECT_EQ(node->to_move, BLACK);
-    }
-    EXPECT_EQ(unreached.get_move(BLACK), unreached.sgf_to_vertex("bb"));
+    EXPECT_EQ(unreached.get_move(BLACK, 9), sgf_point_to_vertex("bb", 9));
 }
 
 TEST(SgfPositions, LoadingAGameFromAFile) {
@@ -456,13 +435,14 @@ TEST(SgfPositions, LoadingAGameFromAFile) {
         "load.sgf", "(;GM[1]SZ[9]KM[6.5];B[ee];W[cc];B[gg])\n(;SZ[5];B[aa])\n(;GM[3])");
     SgfNode second;
     second.load_from_file(path, 1);
-    EXPECT_EQ(second.board_size, 5);
+    EXPECT_EQ(game_from_sgf(&second, -1).board_size, 5);
     SgfNode beyond;
     beyond.load_from_file(path, 5);
-    EXPECT_EQ(beyond.board_size, 19);
+    EXPECT_EQ(game_from_sgf(&beyond, -1).board_size, 19);
     EXPECT_TRUE(beyond.properties.empty());
     SgfNode third;
-    EXPECT_THROW(third.load_from_file(path, 2), SgfError);
+    third.load_from_file(path, 2);
+    EXPECT_THROW(game_from_sgf(&third, -1), SgfError);
 
     const Game game = load_sgf_game(path, 2);
     EXPECT_EQ(game.board_size, 9);

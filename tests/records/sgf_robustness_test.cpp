@@ -18,18 +18,18 @@ const std::set<std::string> MESSAGES = {
     "SGF game tree too large",
 };
 
-// Loads the text; returns "" or the error's message, which must be one of the reader's.  The
-// loader's own route and parse-then-populate agree on the result.
+// Parses the text and replays its main line; returns "" or the error's message, which must be
+// one of the reader's.
 std::string load(const std::string& text, std::unique_ptr<SgfNode>* keep = nullptr) {
     auto root = std::make_unique<SgfNode>();
     std::string message;
     try {
         root->load_from_string(text);
+        game_from_sgf(root.get(), -1);
     } catch (const SgfError& e) {
         message = e.what();
         EXPECT_EQ(MESSAGES.count(message), 1u) << message;
     }
-    EXPECT_EQ(records_test::loading_routes_difference(text), "");
     if (keep != nullptr) {
         *keep = std::move(root);
     }
@@ -115,10 +115,10 @@ TEST(SgfRobustness, LongKoFight) {
     }
     std::unique_ptr<SgfNode> root;
     ASSERT_EQ(load(text, &root), "");
-    const SgfNode* last = root.get();
-    while (last->child(0) != nullptr) {
-        last = last->child(0);
+    MainLineReplay walk(*root);
+    while (walk.next()) {
     }
+    const Game* last = &walk.game();
     EXPECT_EQ(last->prisoners[BLACK], 1600);
     EXPECT_EQ(last->prisoners[WHITE], 1600);
     EXPECT_TRUE(last->repeats_earlier_arrangement());

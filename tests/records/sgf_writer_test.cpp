@@ -66,15 +66,13 @@ TEST(SgfWriter, PointTexts) {
     // Every point of every size reads back as itself.
     for (int size = 2; size <= 25; ++size) {
         Game g = new_game(size);
-        SgfNode node;
-        node.load_from_string("SZ[" + std::to_string(size) + "]");
         for (int x = 0; x < size; ++x) {
             for (int y = 0; y < size; ++y) {
                 const int v = g.xy_to_vertex(x, y);
-                ASSERT_EQ(node.sgf_to_vertex(move_to_sgf(g, v)), v) << size << " " << x << " " << y;
+                ASSERT_EQ(sgf_point_to_vertex(move_to_sgf(g, v), size), v) << size << " " << x << " " << y;
             }
         }
-        EXPECT_EQ(node.sgf_to_vertex(move_to_sgf(g, PASS)), PASS) << size;
+        EXPECT_EQ(sgf_point_to_vertex(move_to_sgf(g, PASS), size), PASS) << size;
     }
 }
 
@@ -180,8 +178,8 @@ TEST(SgfWriter, RoundTripThroughTheReader) {
             ASSERT_NO_THROW(root->load_from_file(path, 0));
             ASSERT_NE(root->first_value("RE"), nullptr);
             EXPECT_NE(text.find("RE[" + *root->first_value("RE") + "]"), std::string::npos);
-            EXPECT_EQ(root->komi, game.komi);
             const Game back = game_from_sgf(root.get(), -1);
+            EXPECT_EQ(back.komi, game.komi);
             ASSERT_EQ(back.history.size(), game.history.size());
             for (std::size_t k = 0; k < game.history.size(); ++k) {
                 EXPECT_EQ(back.history[k].ko_hash, game.history[k].ko_hash) << k;

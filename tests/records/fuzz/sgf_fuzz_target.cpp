@@ -1,5 +1,5 @@
 // One fuzz input through the whole reader: the three collection scanners over the bytes as a
-// file, the parser and the node positions, the main-line moves, and games taken from the tree.
+// file, the parser, the main line replayed node by node, and games taken from the tree.
 // Any crash, sanitizer report or broken invariant (abort) is a finding; SgfError is the
 // expected way to refuse bad input.
 //
@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <sstream>
 #include <vector>
 #include <cstdio>
 #include <cstdlib>
@@ -59,31 +58,13 @@ void check_position(const SuperkoPosition& p, bool history_from_start) {
     check(stones[BLACK] == p.stones_on_board[BLACK] && stones[WHITE] == p.stones_on_board[WHITE]);
 }
 
-void same_position(const SuperkoPosition& a, const SuperkoPosition& b) {
-    auto same = [](const auto& x, const auto& y) {
-        return std::equal(std::begin(x), std::end(x), std::begin(y));
-    };
-    check(same(a.squares, b.squares) && same(a.next_stone, b.next_stone) &&
-          same(a.string_id, b.string_id) && same(a.liberties, b.liberties) &&
-          same(a.string_stones, b.string_stones) && same(a.neighbour_counts, b.neighbour_counts) &&
-          same(a.empty_points, b.empty_points) && same(a.empty_index, b.empty_index) &&
-          same(a.prisoners, b.prisoners) && same(a.stones_on_board, b.stones_on_board));
-    check(a.empty_count == b.empty_count && a.to_move == b.to_move &&
-          a.board_size == b.board_size && a.num_vertices == b.num_vertices);
-    check(a.hash == b.hash && a.ko_hash == b.ko_hash && a.komi == b.komi &&
-          a.handicap == b.handicap && a.passes == b.passes && a.ko_point == b.ko_point &&
-          a.move_number == b.move_number && a.last_move == b.last_move &&
-          a.previous_move == b.previous_move);
-    check(a.hash_history == b.hash_history && a.ko_hash_history == b.ko_hash_history);
-}
-
+// The same shape and properties.
 void same_tree(const SgfNode& a, const SgfNode& b) {
     std::vector<std::pair<const SgfNode*, const SgfNode*>> work{{&a, &b}};
     while (!work.empty()) {
         const auto [x, y] = work.back();
         work.pop_back();
         check(x->properties == y->properties && x->children.size() == y->children.size());
-        same_position(*x, *y);
         for (std::size_t i = 0; i < x->children.size(); ++i) {
             work.emplace_back(&x->children[i], &y->children[i]);
         }
@@ -125,68 +106,66 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(!game.empty() && game.back() == ')' && game.size() <= size);
     }
 
+    // Parsing refuses only a tree that is too large, and keeps what it parsed.
     auto root = std::make_unique<SgfNode>();
-    bool loaded = true;
-    std::string error;
     try {
         root->load_from_string(text);
     } catch (const SgfError& e) {
-        loaded = false;
-        error = e.what();
-    }
-    // The loader's own route and parse-then-populate give the same result.
-    {
-        auto reference = std::make_unique<SgfNode>();
-        std::string reference_error;
-        try {
-            std::istringstream in(text);
-            SgfNode::parse(in, reference.get());
-            reference->populate_positions();
-        } catch (const SgfError& e) {
-            reference_error = e.what();
-        }
-        check(error == reference_error);
-        same_tree(*root, *reference);
+        check(std::string(e.what()) == TREE_TOO_LARGE);
     }
     const int length = root->mainline_move_count();
+
+    // The main line replayed node by node: every position keeps its bookkeeping, and every
+    // node's move reads or fails cleanly.
+    bool replayed = true;  // the whole main line
     int nodes = 0;
-    for (const SgfNode* node = root.get(); node != nullptr; node = node->child(0), ++nodes) {
-        if (loaded) {
-            check_position(*node, true);
+    try {
+        MainLineReplay walk(*root);
+        for (;;) {
+            check_position(walk.game(), true);
+            check(walk.game().history.size() == walk.game().move_number + 1);
+            check(walk.index() == nodes);
+            ++nodes;
+            for (const int colour : {BLACK, WHITE}) {
+                try {
+                    walk.node().get_move(colour, walk.game().board_size);
+                } catch (const SgfError&) {
+                }
+            }
+            if (!walk.next()) {
+                break;
+            }
         }
-        try {
-            node->get_move(BLACK);
-            node->get_move(WHITE);
-        } catch (const SgfError&) {
-        }
+    } catch (const SgfError&) {
+        replayed = false;
     }
-    check(nodes == length + 1);
+    check(!replayed || nodes == length + 1);
 
     const SgfNode copy(*root);
     check(copy.mainline_move_count() == length);
+    same_tree(copy, *root);
 
     for (const int n : {-1, length / 2}) {
         try {
             const Game game = game_from_sgf(root.get(), n);
             check_position(game, false);
             check(game.history.size() == game.move_number + 1);
-            // A fully loaded tree: the game is the position of its main-line node n.
-            if (loaded) {
-                const SgfNode* last = root.get();
-                for (int i = 0; (n < 0 || i < n) && last->child(0) != nullptr; ++i) {
-                    last = last->child(0);
-                }
-                check(std::equal(std::begin(game.squares), std::end(game.squares),
-                                 std::begin(last->squares)));
-                check(game.to_move == last->to_move && game.hash == last->hash &&
-                      game.ko_hash == last->ko_hash && game.komi == last->komi &&
-                      game.handicap == last->handicap &&
-                      game.prisoners[BLACK] == last->prisoners[BLACK] &&
-                      game.prisoners[WHITE] == last->prisoners[WHITE]);
+            // The game is the position the replay reaches at main-line node n.
+            MainLineReplay walk(*root);
+            for (int i = 0; (n < 0 || i < n) && walk.next(); ++i) {
             }
-        } catch (const SgfError& e) {
-            // A fully loaded main line replays, unless it holds more moves than a game does.
-            check(!loaded || n >= 0 || std::string(e.what()) == TREE_TOO_LARGE);
+            const Game& last = walk.game();
+            check(std::equal(std::begin(game.squares), std::end(game.squares),
+                             std::begin(last.squares)));
+            check(game.to_move == last.to_move && game.hash == last.hash &&
+                  game.ko_hash == last.ko_hash && game.komi == last.komi &&
+                  game.handicap == last.handicap &&
+                  game.prisoners[BLACK] == last.prisoners[BLACK] &&
+                  game.prisoners[WHITE] == last.prisoners[WHITE] &&
+                  game.hash_history == last.hash_history);
+        } catch (const SgfError&) {
+            // A main line that replays whole replays in part too.
+            check(!replayed);
         }
     }
     // "loadsgf"'s route: the first game of the file, refused or loaded, never a crash.
