@@ -109,7 +109,7 @@ void run_folder(const std::string& folder) {
     for (const auto& [message, count] : replay_failures) {
         std::printf("  game_from_sgf failed: %d x \"%s\"\n", count, message.c_str());
     }
-    std::printf("  parse + positions: %.2f s, %.0f games/s, %.0f nodes/s\n", load_seconds,
+    std::printf("  parse + replay: %.2f s, %.0f games/s, %.0f nodes/s\n", load_seconds,
                 texts.size() / load_seconds, nodes / load_seconds);
     std::printf("  load + game_from_sgf: %.2f s, %.0f games/s\n", replay_seconds,
                 texts.size() / replay_seconds);

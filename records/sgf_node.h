@@ -96,6 +96,7 @@ public:
     bool next();
 
 private:
+    friend Game game_from_sgf(const SgfNode* root, int n);
     const SgfNode* node_;
     int index_ = 0;
     // Per main-line node: the colour of the first move at or after it, which decides the side

@@ -354,6 +354,9 @@ MainLineReplay::MainLineReplay(const SgfNode& root) : node_(&root) {
     start.init(root_board_size(root), 7.5f);
     static_cast<SuperkoPosition&>(game_) = start;
     game_.restart_history();
+    // Room for an entry per node (as far as a game goes), so that the history is not copied
+    // as it grows.
+    game_.history.reserve(std::min<std::uint64_t>(main_line.size() + 1, game_.move_limit() + 1));
     // The start position is the root without its move; the move is the game's first.
     play_node(root, game_, true, next_colours_[0], NodePart::ALL_BUT_MOVE);
     play_node(root, game_, true, next_colours_[0], NodePart::MOVE);
@@ -374,5 +377,5 @@ Game game_from_sgf(const SgfNode* root, int n) {
     MainLineReplay replay(*root);
     while (static_cast<unsigned>(replay.index()) < static_cast<unsigned>(n) && replay.next()) {
     }
-    return replay.game();
+    return std::move(replay.game_);
 }

@@ -27,7 +27,9 @@ public:
     // The board is undefined until init.
     Game() = default;
     Game(const Game&) = default;
+    Game(Game&&) = default;
     Game& operator=(const Game&) = default;
+    Game& operator=(Game&&) = default;
     ~Game() = default;
 
     // A new game of the size with komi 7.5.  Refuses (false, nothing changed) a size outside
