@@ -171,10 +171,13 @@ TEST_F(SearchThreadsTest, ThreadedDecisionCapturesTheBigGroup) {
         . . . . . . . . .
     )", WHITE);
     // A fixed number of simulations, shared by all the threads: whatever the load, the capture
-    // gathers the visits its value earns over moves with higher priors.
+    // gathers the visits its value earns over moves with higher priors. Black wins here with most
+    // moves, so a longer search lets a lucky sibling near b5's win rate (with score) and
+    // become a contender now and then (about one run in 500 at 3000 simulations, none in 3,400
+    // at 1500); the threads' order decides which.
     search_fixture::clock_without_limit(game);
     Search search(game);
-    search.simulation_limit = 3000;
+    search.simulation_limit = 1500;
     EXPECT_EQ(game.move_to_text(search.think(BLACK)), "b5");
 }
 
