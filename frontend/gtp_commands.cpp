@@ -131,6 +131,9 @@ void gtp_time_settings(Game& game, int id, const std::string& text) {
     game.set_time_control(gtp_centiseconds(main_time), gtp_centiseconds(byo_time), byo_stones, 0);
 }
 
+// KGS's "none" is played as thirty minutes of absolute time.
+constexpr int KGS_NONE_MAIN_TIME = 180000;
+
 // The type word decides which numbers follow: "none", "absolute" (main), "canadian" (main,
 // byo-yomi time, stones) or "byoyomi" (main, period time, periods); any other word fails.
 // Nothing changes unless every number was read.
@@ -146,7 +149,7 @@ void gtp_kgs_time_settings(Game& game, int id, const std::string& text) {
     if (!args.ok()) {
         known = false;
     } else if (type == "none") {
-        settings[0] = 180000;
+        settings[0] = KGS_NONE_MAIN_TIME;
     } else if (type == "absolute") {
         args >> main_time;
         settings[0] = gtp_centiseconds(main_time);
