@@ -6,10 +6,7 @@
 #include "rules/random.h"
 
 std::uint32_t dead_stone_seed(const Position& position) {
-    std::uint32_t seed = static_cast<std::uint32_t>(position.hash ^ (position.hash >> 32));
-    // The one value the generator reads as "seed from the time".
-    if (seed == 0xFFFFFFFFu) seed = 0;
-    return seed;
+    return static_cast<std::uint32_t>(position.hash ^ (position.hash >> 32));
 }
 
 std::vector<bool> find_dead_stones(const Position& position) {
@@ -22,6 +19,7 @@ std::vector<bool> find_dead_stones(const Position& position, std::uint32_t seed)
     // before nor changes what it draws next.
     Rng& rng = Rng::get_global();
     const Rng saved = rng;
+    // 0xFFFFFFFF is the one value the generator reads as "seed from the time".
     rng.seed(seed == 0xFFFFFFFFu ? 0 : seed);
     const int size = position.board_size;
     std::vector<int> survived(NUM_VERTICES, 0);
