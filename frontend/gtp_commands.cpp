@@ -175,11 +175,15 @@ void gtp_kgs_time_settings(Game& game, int id, const std::string& text) {
 
 const char* const GTP_BAD_HANDICAP = "Not a valid number of handicap stones";
 
-bool gtp_refuse_handicap_on_stones(const Game& game, int id) {
-    if (game.stones_on_board[BLACK] + game.stones_on_board[WHITE] == 0) {
+bool gtp_refuse_handicap(const Game& game, int id, bool read, long long count) {
+    const int points = game.get_board_size() * game.get_board_size();
+    if (game.stones_on_board[BLACK] + game.stones_on_board[WHITE] != 0) {
+        gtp_fail_printf(id, "board not empty");
+    } else if (!read || count < 2 || count > points - 1) {
+        gtp_fail_printf(id, "%s", GTP_BAD_HANDICAP);
+    } else {
         return false;
     }
-    gtp_fail_printf(id, "board not empty");
     return true;
 }
 
@@ -187,10 +191,10 @@ void gtp_fixed_handicap(Game& game, int id, const std::string& text) {
     GtpArgs args(text);
     int stones = 0;
     args >> stones;
-    if (gtp_refuse_handicap_on_stones(game, id)) {
+    if (gtp_refuse_handicap(game, id, args.ok(), stones)) {
         return;
     }
-    if (!args.ok() || !game.set_fixed_handicap(stones)) {
+    if (!game.set_fixed_handicap(stones)) {
         gtp_fail_printf(id, "%s", GTP_BAD_HANDICAP);
         return;
     }
@@ -207,18 +211,12 @@ void gtp_set_free_handicap(Game& game, int id, const std::string& text) {
     while (args >> word, args.ok()) {
         vertices.push_back(word);
     }
-    if (gtp_refuse_handicap_on_stones(game, id)) {
+    if (gtp_refuse_handicap(game, id, true, static_cast<long long>(vertices.size()))) {
         return;
     }
-    const int size = game.get_board_size();
-    if (vertices.size() < 2 || vertices.size() > std::size_t(size * size - 1)) {
-        gtp_fail_printf(id, "%s", GTP_BAD_HANDICAP);
-        return;
-    }
-    // Placed on a copy of the position with a history of its own, so that a refused vertex
-    // leaves the game untouched; the clock stays the game's.
-    Game placed;
-    static_cast<SuperkoPosition&>(placed) = game;
+    // Placed on a copy of the game with a history of its own, so that a refused vertex leaves
+    // the game untouched.
+    Game placed = game;
     placed.restart_history();
     for (const std::string& vertex : vertices) {
         if (!placed.play_text_move("black", vertex)) {
@@ -226,11 +224,8 @@ void gtp_set_free_handicap(Game& game, int id, const std::string& text) {
             return;
         }
     }
-    placed.to_move = WHITE;
-    placed.restart_history();
-    placed.handicap = int(vertices.size());
-    placed.clock = game.clock;
-    game = placed;
+    placed.start_after_handicap(int(vertices.size()));
+    game = std::move(placed);
     gtp_printf(id, "%s", gtp_stone_list(game).c_str());
 }
 

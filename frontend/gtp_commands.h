@@ -33,7 +33,10 @@ inline std::string gtp_lower_case(std::string word) {
 // read with file_name, which keeps it as written.
 class GtpArgs {
 public:
-    explicit GtpArgs(const std::string& text) : in_(text) { *this >> command_; }
+    explicit GtpArgs(const std::string& text) : in_(text) {
+        std::string command;
+        in_ >> command;
+    }
     template <class T>
     GtpArgs& operator>>(T& value) {
         in_ >> value;
@@ -50,11 +53,9 @@ public:
     }
     // True while every read so far succeeded.
     bool ok() const { return !in_.fail(); }
-    const std::string& command() const { return command_; }
 
 private:
     std::istringstream in_;
-    std::string command_;
 };
 
 // Seconds given to a time command as centiseconds, clamped to the range of an int.
@@ -73,8 +74,9 @@ extern const char* const GTP_GAME_TOO_LONG;
 // The failure of the handicap commands for a count the board does not take.
 extern const char* const GTP_BAD_HANDICAP;
 // Handicap stones start a game: on a board that holds any stone the handicap commands reply
-// "board not empty" (true) and change nothing.
-bool gtp_refuse_handicap_on_stones(const Game& game, int id);
+// "board not empty", and for a count that was not read (read false) or is not 2 to one less
+// than the board's points GTP_BAD_HANDICAP; true when refused, and then nothing changed.
+bool gtp_refuse_handicap(const Game& game, int id, bool read, long long count);
 
 // Searches one move for colour (Search::think with the flags) and plays it on the game; returns
 // it.  `then`, when given, runs with the move once it is played and before the search tree is

@@ -159,14 +159,10 @@ void gtp_place_free_handicap(Game& game, int id, const std::string& text) {
     GtpArgs args(text);
     int stones = 0;
     args >> stones;
-    if (gtp_refuse_handicap_on_stones(game, id)) {
+    if (gtp_refuse_handicap(game, id, args.ok(), stones)) {
         return;
     }
     const int size = game.get_board_size();
-    if (!args.ok() || stones < 2 || stones > size * size - 1) {
-        gtp_fail_printf(id, "%s", GTP_BAD_HANDICAP);
-        return;
-    }
     // At most half the board is placed; the reply lists the stones.
     stones = std::min(stones, size * size / 2);
 
@@ -205,9 +201,7 @@ void gtp_place_free_handicap(Game& game, int id, const std::string& text) {
         think_and_play(game, BLACK, Search::AVOID_PASS);
     }
 
-    game.to_move = WHITE;
-    game.restart_history();
-    game.handicap = stones;
+    game.start_after_handicap(stones);
     gtp_printf(id, "%s", gtp_stone_list(game).c_str());
 }
 

@@ -104,6 +104,12 @@ void Game::restart_history() {
     history.assign(1, entry_of(*this));
 }
 
+void Game::start_after_handicap(int stones) {
+    to_move = WHITE;
+    restart_history();
+    handicap = stones;
+}
+
 bool Game::set_fixed_handicap(int stones) {
     const int size = board_size;
     if (stones < 2 || stones > 9 || size <= 6) {
@@ -143,9 +149,7 @@ bool Game::set_fixed_handicap(int stones) {
     for (int i = 0; i < count; i++) {
         play_move(BLACK, xy_to_vertex(points[i][0], points[i][1]));
     }
-    to_move = WHITE;
-    restart_history();
-    handicap = stones;
+    start_after_handicap(stones);
     return true;
 }
 

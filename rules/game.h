@@ -64,6 +64,9 @@ public:
     void refresh_history_entry();
     // Makes the current position the only history entry, at move number 0.
     void restart_history();
+    // The black stones on the board are a handicap of `stones` and the start of the game: White
+    // to move, the current position the only history entry.
+    void start_after_handicap(int stones);
     // Places 2 to 9 black handicap stones on the standard points; refuses (false, nothing
     // changed) a count that does not fit the board or an occupied pattern point.
     bool set_fixed_handicap(int stones);
