@@ -105,9 +105,10 @@ void Game::restart_history() {
 }
 
 void Game::start_after_handicap(int stones) {
+    // The handicap is set before the history restarts, so that undo back to the start keeps it.
     to_move = WHITE;
-    restart_history();
     handicap = stones;
+    restart_history();
 }
 
 bool Game::set_fixed_handicap(int stones) {
