@@ -1,7 +1,7 @@
 // The playout move policy: play_policy_move with its two stages, is_playout_candidate and
-// pattern3x3_code.  This is the innermost routine of
-// the program (one call per playout move): it allocates nothing, settles most tests from the
-// packed neighbour counts, and reads a pattern weight with one table load.
+// pattern3x3_code.  This is the innermost routine of the program (one call per playout move):
+// it settles most tests from the packed neighbour counts, reads a pattern weight with one
+// table load, and allocates only when the carried list first outgrows its storage.
 
 #include "evaluation/playout_policy.h"
 

@@ -63,8 +63,7 @@ public:
 
     // One forward pass over the layer table.  Both buffers hold at least NETWORK_BUFFER_SIZE
     // floats, the input's first planes being the network's input; afterwards the first
-    // NETWORK_POINTS floats of output
-    // hold the last layer's values.
+    // NETWORK_POINTS floats of output hold the last layer's values.
     void forward(const std::vector<float>& input, std::vector<float>& output);
     // The same over any layer list (tests run broken layers through it).
     void forward_layers(const std::vector<OpenCLLayer>& layer_list,
