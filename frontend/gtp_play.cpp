@@ -218,8 +218,7 @@ void gtp_loadsgf(Game& game, int id, const std::string& text) {
         moves = -1;
     }
     try {
-        Game loaded = load_sgf_game(file, moves);
-        game = loaded;
+        game = load_sgf_game(file, moves);
     } catch (const std::exception& error) {
         gtp_fail_printf(id, "%s", error.what());
         return;

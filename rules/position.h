@@ -67,7 +67,9 @@ public:
 
     SuperkoPosition() = default;
     SuperkoPosition(const SuperkoPosition&) = default;
+    SuperkoPosition(SuperkoPosition&&) noexcept = default;
     SuperkoPosition& operator=(const SuperkoPosition&) = default;
+    SuperkoPosition& operator=(SuperkoPosition&&) noexcept = default;
     ~SuperkoPosition() = default;
 
     // A new game position: empty board of the size (precondition: Board::is_valid_size),

@@ -131,9 +131,10 @@ void GeneticTuner::load_pools() {
                 // The position after at most MAX_DEPTH moves; the rest of the main line must
                 // replay too, or the file is skipped.
                 MainLineReplay replay(*root);
+                while (replay.index() < MAX_DEPTH && replay.next()) {
+                }
                 copy = replay.game();
                 while (replay.next()) {
-                    if (replay.index() <= MAX_DEPTH) copy = replay.game();
                 }
             } catch (const SgfError&) {
                 continue;
