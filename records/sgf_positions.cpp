@@ -161,9 +161,12 @@ void set_side_to_move(SuperkoPosition& p, int colour) {
     }
 }
 
-// The game information, setup and PL of a node, in place (a setup below the root as a step
-// of its own).  with_move: whether the node's own move is read as there.
-void play_node_setup(const SgfNode& node, Game& p, bool root, int next_colour, bool with_move) {
+// The game information (KM, HA), setup (AE, AB, AW) and PL of a node, in place (a setup below
+// the root as a step of its own).  root: the node is the start of the game, read as if it held
+// no move (its move is the game's first, and next_colour covers it).  next_colour: the colour
+// of the first move at or after this node along its chain of first children (BLACK, WHITE, or
+// another value when there is none or its colour is not plain).
+void play_node_setup(const SgfNode& node, Game& p, bool root, int next_colour) {
     // Game information, in whichever node it stands.
     if (const std::string* km = node.first_value("KM")) {
         p.komi = read_komi(*km);
@@ -218,7 +221,7 @@ void play_node_setup(const SgfNode& node, Game& p, bool root, int next_colour, b
         p.refresh_history_entry();
     }
     const bool own_move =
-        with_move && (node.first_value("B") != nullptr || node.first_value("W") != nullptr);
+        !root && (node.first_value("B") != nullptr || node.first_value("W") != nullptr);
     const std::string* pl = node.first_value("PL");
     if (pl != nullptr && (*pl == "B" || *pl == "W")) {
         set_side_to_move(p, *pl == "B" ? BLACK : WHITE);
@@ -262,23 +265,6 @@ void play_node_move(const SgfNode& node, Game& p) {
     p.play_move(colour, vertex);
 }
 
-
-// Which parts of a node play_node plays: the root's start position is its game information
-// and setup alone (read as if it held no move), and its move is the game's first.
-enum class NodePart { ALL, ALL_BUT_MOVE, MOVE };
-
-// Plays a node's game information (KM, HA), its setup (AE, AB, AW, PL) and then its move on
-// the game.  root: the node is the start of the game.  next_colour: the colour of the first
-// move at or after this node along its chain of first children (BLACK, WHITE, or another
-// value when there is none or its colour is not plain).
-void play_node(const SgfNode& node, Game& p, bool root, int next_colour, NodePart part) {
-    if (part != NodePart::MOVE) {
-        play_node_setup(node, p, root, next_colour, part == NodePart::ALL);
-    }
-    if (part != NodePart::ALL_BUT_MOVE) {
-        play_node_move(node, p);
-    }
-}
 
 }  // namespace
 
@@ -358,8 +344,8 @@ MainLineReplay::MainLineReplay(const SgfNode& root) : node_(&root) {
     // as it grows.
     game_.history.reserve(std::min<std::uint64_t>(main_line.size() + 1, game_.move_limit() + 1));
     // The start position is the root without its move; the move is the game's first.
-    play_node(root, game_, true, next_colours_[0], NodePart::ALL_BUT_MOVE);
-    play_node(root, game_, true, next_colours_[0], NodePart::MOVE);
+    play_node_setup(root, game_, true, next_colours_[0]);
+    play_node_move(root, game_);
 }
 
 bool MainLineReplay::next() {
@@ -367,7 +353,8 @@ bool MainLineReplay::next() {
     if (child == nullptr) {
         return false;
     }
-    play_node(*child, game_, false, next_colours_[index_ + 1], NodePart::ALL);
+    play_node_setup(*child, game_, false, next_colours_[index_ + 1]);
+    play_node_move(*child, game_);
     node_ = child;
     ++index_;
     return true;
