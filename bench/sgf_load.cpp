@@ -1,12 +1,11 @@
 // Loads every game record under the given folders (default: the professional collection
 // unpacked in /tmp/sgf) and reports how many load, the errors of the others, and the speed of
-// parsing and building the positions of every node, on one thread.
+// parsing and replaying the main line, on one thread.
 //
 //   bench_sgf_load [folder...]
 //
 // The files are read into memory first; SgfNode::load_from_string with game_from_sgf of the
-// whole main line is timed (parse and replay: "loaded" counts the records that do both), then,
-// separately, the same again.
+// whole main line is timed (parse and replay: "loaded" counts the records that do both).
 
 #include <algorithm>
 #include <chrono>
@@ -78,25 +77,6 @@ void run_folder(const std::string& folder) {
     }
     const double load_seconds = seconds_since(start);
 
-    const auto replay_start = std::chrono::steady_clock::now();
-    int replayed = 0;
-    std::map<std::string, int> replay_failures;
-    for (const std::string& text : texts) {
-        auto root = std::make_unique<SgfNode>();
-        try {
-            root->load_from_string(text);
-        } catch (const SgfError&) {
-            continue;
-        }
-        try {
-            const Game game = game_from_sgf(root.get(), -1);
-            replayed += game.move_number > 0;
-        } catch (const SgfError& e) {
-            ++replay_failures[e.what()];
-        }
-    }
-    const double replay_seconds = seconds_since(replay_start);
-
     std::printf("%s: %zu files, %d loaded (%d on 19x19), %lld main-line nodes\n", folder.c_str(),
                 paths.size(), loaded, loaded_19, nodes);
     for (const auto& [message, count] : failures) {
@@ -106,13 +86,8 @@ void run_folder(const std::string& folder) {
         }
         std::printf("\n");
     }
-    for (const auto& [message, count] : replay_failures) {
-        std::printf("  game_from_sgf failed: %d x \"%s\"\n", count, message.c_str());
-    }
     std::printf("  parse + replay: %.2f s, %.0f games/s, %.0f nodes/s\n", load_seconds,
                 texts.size() / load_seconds, nodes / load_seconds);
-    std::printf("  load + game_from_sgf: %.2f s, %.0f games/s\n", replay_seconds,
-                texts.size() / replay_seconds);
 }
 
 }  // namespace
