@@ -49,13 +49,6 @@ TuneTeam make_team(const Position& position, int colour, const std::vector<int>&
 
 int candidate_count(const TuneTeam& team) { return static_cast<int>(team.candidates.size()); }
 
-// The move that next holds for colour, read on the board of position, or 0 when it holds
-// none.  Throws SgfError for a point off that board.
-int move_into(const Position& position, const SgfNode& next, int colour) {
-    const std::string* text = next.first_value(colour == BLACK ? "B" : "W");
-    return text == nullptr ? 0 : sgf_point_to_vertex(*text, position.board_size);
-}
-
 // The teams of one game's main line, then its pass teams.  The walk replays the main line; the
 // move into the first node that does not replay is still read, so that an unplayable move is
 // reported, and the walk ends there without pass teams, the game not having ended there.
@@ -88,7 +81,7 @@ void gather_game(const SgfNode& root, std::vector<TuneTeam>& teams, int& allpos)
         const int colour = node.to_move;
         int move = 0;
         try {
-            move = move_into(node, *next, colour);
+            move = next->get_move(colour, node.board_size);
         } catch (const SgfError&) {
             return;  // a broken record: keep what was gathered, no pass teams
         }

@@ -39,10 +39,9 @@ void gather_game(const SgfNode& root, std::vector<TrainingRecord>& records) {
         if (next == nullptr) {
             return;
         }
-        const std::string* text = next->first_value(colour == BLACK ? "B" : "W");
         int move = 0;
         try {
-            move = text == nullptr ? 0 : sgf_point_to_vertex(*text, pos.board_size);
+            move = next->get_move(colour, pos.board_size);
         } catch (const SgfError&) {
             return;
         }
