@@ -141,20 +141,28 @@ bool read_value(std::streambuf* buffer, std::string* value) {
 
 bool is_letter(int c) { return is_upper(c) || (c >= 'a' && c <= 'z'); }
 
-// The grammar, over any tree that can add a child below a node and hand out the value list
-// of a property of a node (Tree::Handle names a node).  The parser keeps one entry per open
-// "(" level: the node that properties and ";" nodes of that level go to; a ")" closes the
-// level, and the one that closes the outermost level ends the parse.  This is the same as
-// parsing each "(" level by a recursive call, without the recursion.
+// The grammar, building the tree below root.  The parser keeps one entry per open "(" level:
+// the node that properties and ";" nodes of that level go to; a ")" closes the level, and the
+// one that closes the outermost level ends the parse.  This is the same as parsing each "("
+// level by a recursive call, without the recursion.  Children are only ever added to the node
+// of the innermost level, and the nodes of the outer levels are its ancestors, so no stored
+// address moves while it is in use.
 //
 // A property name is a run of letters of which only the upper-case ones count, so the long
 // names of old files ("AddBlack") read as their upper-case letters ("AB"); a run without one
 // stores nothing.  A "[" where no name stands before it opens a value that is read and
 // dropped, so that brackets hold text wherever they stand, as the collection scanner reads
 // them.
-template <class Tree>
-void parse_text(std::streambuf* buffer, Tree& tree, typename Tree::Handle root) {
-    std::vector<typename Tree::Handle> levels{root};
+void parse_text(std::streambuf* buffer, SgfNode* root) {
+    std::vector<SgfNode*> levels{root};
+    std::size_t nodes = 0;
+    const auto add_child = [&nodes](SgfNode* parent) {
+        if (++nodes > SgfNode::MAX_NODES) {
+            throw SgfError(TREE_TOO_LARGE);
+        }
+        parent->children.emplace_back();
+        return &parent->children.back();
+    };
     std::string name;
     std::string value;
     for (;;) {
@@ -182,7 +190,7 @@ void parse_text(std::streambuf* buffer, Tree& tree, typename Tree::Handle root) 
                 }
                 buffer->sbumpc();
                 if (!name.empty() && values == nullptr) {
-                    values = &tree.values(levels.back(), name);
+                    values = &levels.back()->properties[name];
                 }
                 value.clear();
                 const bool closed = read_value(buffer, values != nullptr ? &value : nullptr);
@@ -204,43 +212,24 @@ void parse_text(std::streambuf* buffer, Tree& tree, typename Tree::Handle root) 
             if (buffer->sgetc() == ';') {
                 buffer->sbumpc();
             }
-            levels.push_back(tree.add_child(levels.back()));
+            levels.push_back(add_child(levels.back()));
         } else if (c == ')') {
             if (levels.size() == 1) {
                 return;  // the rest of the text is ignored
             }
             levels.pop_back();
         } else if (c == ';') {
-            levels.back() = tree.add_child(levels.back());
+            levels.back() = add_child(levels.back());
         }
         // Blanks and every other byte are skipped.
     }
 }
 
-// The parser's target: new nodes in the tree itself.  Children are only ever added to the
-// node of the innermost level, and the nodes of the outer levels are its ancestors, so no
-// stored address moves while it is in use.
-struct NodeTree {
-    using Handle = SgfNode*;
-    std::size_t nodes = 0;
-    SgfNode* add_child(SgfNode* parent) {
-        if (++nodes > SgfNode::MAX_NODES) {
-            throw SgfError(TREE_TOO_LARGE);
-        }
-        parent->children.emplace_back();
-        return &parent->children.back();
-    }
-    std::vector<std::string>& values(SgfNode* node, const std::string& name) {
-        return node->properties[name];
-    }
-};
-
 }  // namespace
 
 void SgfNode::load_from_string(const std::string& text) {
     std::stringbuf buffer(text, std::ios::in);
-    NodeTree tree;
-    parse_text(&buffer, tree, this);
+    parse_text(&buffer, this);
 }
 
 void SgfNode::load_from_file(const std::string& path, int index) {
