@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 
 #include "evaluation/matcher.h"
 #include "records/sgf_node.h"
@@ -52,14 +51,12 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+    // The names in the working folder that start with prefix, in order.
     static std::vector<std::string> files_starting(const std::string& prefix) {
         std::vector<std::string> out;
-        DIR* d = opendir(".");
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
+        for (const std::string& name : files_in(".")) {
             if (name.compare(0, prefix.size(), prefix) == 0) out.push_back(name);
         }
-        closedir(d);
         return out;
     }
 };
