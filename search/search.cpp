@@ -71,13 +71,13 @@ int Search::feature_child_limit(int visits) {
     return std::max(2, static_cast<int>(3.0 * (std::log(static_cast<double>(visits)) - 3.0) + 2.0));
 }
 
-SearchNode* Search::select_child(SearchNode& node, int color) {
+SearchNode* Search::select_child(SearchNode& node, int colour) {
     SearchNode::ChildList list;
     node.children(list);
-    return select_from(list, node.visits.load(relaxed), color);
+    return select_from(list, node.visits.load(relaxed), colour);
 }
 
-SearchNode* Search::select_from(const SearchNode::ChildList& list, int node_visits, int color) const {
+SearchNode* Search::select_from(const SearchNode::ChildList& list, int node_visits, int colour) const {
     SearchNode* best = nullptr;
     float best_value = -1000.0f;
     if (use_network) {
@@ -95,7 +95,7 @@ SearchNode* Search::select_from(const SearchNode::ChildList& list, int node_visi
             if (!child->valid.load(relaxed)) continue;
             if (child->prior * 5.0f < p0) break;
             const int v = child->visits.load(relaxed);
-            const float value = v > 0 ? child->winrate(color) + 2.0f * child->prior * root_n / (1 + v)
+            const float value = v > 0 ? child->winrate(colour) + 2.0f * child->prior * root_n / (1 + v)
                                       : 1.0f + 2.0f * child->prior * root_n;
             if (value > best_value) {
                 best_value = value;
@@ -116,7 +116,7 @@ SearchNode* Search::select_from(const SearchNode::ChildList& list, int node_visi
         if (v > 0) {
             float beta = static_cast<float>(1.0 - std::log(1.0 + v) / 11.0);
             if (beta < 0.0f) beta = 0.0f;
-            value = beta * (r + std::sqrt(0.005f * child->prior / v)) + (1.0f - beta) * child->winrate(color);
+            value = beta * (r + std::sqrt(0.005f * child->prior / v)) + (1.0f - beta) * child->winrate(colour);
         } else {
             value = r + std::sqrt(0.005f * child->prior);
         }
@@ -253,11 +253,11 @@ void Search::run_threads(StopTest stop) {
     workers.join_all();
 }
 
-int Search::think(int color, int flags) {
-    game->to_move = color;
+int Search::think(int colour, int flags) {
+    game->to_move = colour;
     const TimeStamp t0;
     game->clock.moves_left = moves_left_estimate(game->get_board_size());
-    const int budget = move_budget(game->clock, color);
+    const int budget = move_budget(game->clock, colour);
     status_printf("Thinking at most %.1f seconds...", budget * 0.01);
 
     if (game->handicap == 0) {
@@ -265,7 +265,7 @@ int Search::think(int color, int flags) {
         if (opening_table_move(*game, &move)) return move;
     }
 
-    game->clock.turn_start[color] = TimeStamp();
+    game->clock.turn_start[colour] = TimeStamp();
     OwnershipStats::get()->reset();
 
     float mean_score = 0.0f;
@@ -320,7 +320,7 @@ int Search::think(int color, int flags) {
     });
 
     if (!root.has_children()) return PASS;
-    charge_move(game->clock, color);
+    charge_move(game->clock, colour);
 
     log_printf("\n");
     dump_stats(*game, root);
@@ -332,13 +332,13 @@ int Search::think(int color, int flags) {
         status_printf("%d visits, %d nodes, %d vps", root.visits.load(), node_count.load(), vps);
     }
 
-    const int move = choose_move(color, flags);
+    const int move = choose_move(colour, flags);
     status_printf("Best move: %s", game->move_to_text(move).c_str());
     return move;
 }
 
-int Search::choose_move(int color, int flags) {
-    root.sort_children(color);
+int Search::choose_move(int colour, int flags) {
+    root.sort_children(colour);
     const std::vector<SearchNode*> list = root.children();
     if (list.empty()) return PASS;
     SearchNode* best = list[0];
@@ -346,7 +346,7 @@ int Search::choose_move(int color, int flags) {
 
     auto opponent_leads = [&]() {
         const float score = final_area_score(*game);
-        return color == WHITE ? score > 0 : score < 0;
+        return colour == WHITE ? score > 0 : score < 0;
     };
     auto first_non_pass = [&]() -> SearchNode* {
         for (SearchNode* child : list) {
@@ -354,9 +354,9 @@ int Search::choose_move(int color, int flags) {
         }
         return nullptr;
     };
-    auto rate_of = [&](SearchNode* n) { return n->visits > 0 ? n->winrate(color) : 1.0f; };
+    auto rate_of = [&](SearchNode* n) { return n->visits > 0 ? n->winrate(colour) : 1.0f; };
 
-    float w = best->winrate(color);
+    float w = best->winrate(colour);
     last_winrate = w;
     int chosen = best->move;
     bool pass_check = false;
@@ -375,7 +375,7 @@ int Search::choose_move(int color, int flags) {
     } else if (game->last_move == PASS) {
         SearchNode* pass_child = root.find_pass_child();
         if (pass_child != nullptr && pass_child->visits > 100) {
-            const float pw = pass_child->winrate(color);
+            const float pw = pass_child->winrate(colour);
             if (pw > 0.9f && w - pw < 0.05f) {
                 log_printf("Preferring to pass since it's %5.2f%% compared to %5.2f%%.\n", pw * 100.0f, w * 100.0f);
                 pass_check = true;

@@ -31,10 +31,10 @@ public:
     Search(const Search&) = delete;
     Search& operator=(const Search&) = delete;
 
-    // Chooses a move for color: a vertex, PASS or RESIGN.  Makes color the side to move of the
+    // Chooses a move for colour: a vertex, PASS or RESIGN.  Makes colour the side to move of the
     // game, charges its clock (except for opening-table replies), logs the statistics.  The
     // caller plays the move.
-    int think(int color, int flags = 0);
+    int think(int colour, int flags = 0);
 
     // Searches the game's position for its side to move until input waits on standard input.
     void ponder();
@@ -47,18 +47,18 @@ public:
     // One simulation from node, playing on pos (the caller's private copy of node's position).
     PlayoutResult simulate(SuperkoPosition& pos, SearchNode& node);
 
-    // The child a simulation from node descends into for color (the side to move there): with
+    // The child a simulation from node descends into for colour (the side to move there): with
     // network priors the best of prior-weighted win rate and exploration among the children whose
     // prior is at least a fifth of the first's; with feature priors the best blend of
     // all-moves-as-first and win rate among the first feature_child_limit valid children.
     // nullptr when no child is valid.  Copies the child list (without a lock); the children's
     // statistics are read with relaxed loads.
-    SearchNode* select_child(SearchNode& node, int color);
+    SearchNode* select_child(SearchNode& node, int colour);
     // How many valid children feature-prior selection looks at, for a node's visits: 2, growing
     // with the logarithm of the visits (3 from 29, 4 from 40, 8 from 149, 16 from 2136).
     static int feature_child_limit(int visits);
     // select_child on a copy of the child list, with the node's visits.
-    SearchNode* select_from(const SearchNode::ChildList& list, int node_visits, int color) const;
+    SearchNode* select_from(const SearchNode::ChildList& list, int node_visits, int colour) const;
 
     // The progress line: root visits, win rate, principal variation.
     void dump_analysis();
@@ -69,7 +69,7 @@ public:
     std::string pv_text(Game& game, SearchNode& node);
 
     // The pass and resign rules on the sorted root (after the workers have ended).
-    int choose_move(int color, int flags);
+    int choose_move(int colour, int flags);
 
     // True once the root's visits or the playout count reach VISIT_LIMIT.
     bool saturated();

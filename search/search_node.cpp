@@ -237,10 +237,10 @@ SearchNode* SearchNode::find_pass_child() {
     return nullptr;
 }
 
-float SearchNode::winrate(int color) const {
+float SearchNode::winrate(int colour) const {
     const float black = static_cast<float>(black_wins.load(std::memory_order_relaxed) /
                                            visits.load(std::memory_order_relaxed));
-    return color == WHITE ? 1.0f - black : black;
+    return colour == WHITE ? 1.0f - black : black;
 }
 
 void SearchNode::add_result(double black_result, double mover_gain, double* new_black_wins, int* new_visits) {
@@ -300,7 +300,7 @@ struct ChildOrder {
 
 }  // namespace
 
-void SearchNode::sort_children(int color) {
+void SearchNode::sort_children(int colour) {
     // The records are read without this node's lock (each child's under its own), so that the
     // simulations passing through here wait only for the few stores of the new order.
     ChildList list;
@@ -313,7 +313,7 @@ void SearchNode::sort_children(int color) {
         // One consistent pair per child: its lock orders this read after any update in flight.
         SpinGuard child_guard(child->lock_);
         const int v = child->visits.load(std::memory_order_relaxed);
-        records[i] = {v > 0 ? child->winrate(color) : 0.0f, v, list.refs[i]};
+        records[i] = {v > 0 ? child->winrate(colour) : 0.0f, v, list.refs[i]};
         max_visits = std::max(max_visits, v);
     }
     std::stable_sort(records, records + list.count, ChildOrder{max_visits});

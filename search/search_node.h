@@ -90,12 +90,12 @@ public:
     SearchNode* find_pass_child();
 
     // black_wins / visits for BLACK, 1 minus that for WHITE.  Only for a node with visits.
-    float winrate(int color) const;
+    float winrate(int colour) const;
 
-    // Orders the children as the search ranks them for color (the side to move here): visited
+    // Orders the children as the search ranks them for colour (the side to move here): visited
     // before unvisited; among visited ones the contenders (>= 16 visits and more than half the
     // most visits) by win rate, the rest by visits; unvisited ones by prior.  Stable.
-    void sort_children(int color);
+    void sort_children(int colour);
 
     // Adds one simulation's result: visits and amaf_visits + 1, black_result to black_wins and
     // mover_gain to amaf_wins.  visits and black_wins under the lock; returns their new values
