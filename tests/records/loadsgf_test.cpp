@@ -60,7 +60,10 @@ struct LayoutCase {
     int handicap = 0;
 };
 
-TEST(LoadSgf, EachLayoutLoadsAsItsPropertiesSay) {
+// Each test runs in a fresh folder of its own, where it writes its records.
+class LoadSgf : public records_test::ScratchFiles {};
+
+TEST_F(LoadSgf, EachLayoutLoadsAsItsPropertiesSay) {
     const std::vector<LayoutCase> cases = {
         {"editor layout", "(\n  ;GM[1]FF[4]SZ[9]KM[6.5]\n  ;B[ee]\n  ;W[cc]\n)\n", "", "= \n\n", 9,
          "e5", "c7", BLACK, 6.5f, 0},
@@ -126,7 +129,7 @@ TEST(LoadSgf, EachLayoutLoadsAsItsPropertiesSay) {
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = records_test::write_file("layout.sgf", c.file);
+        const std::string path = write_file("layout.sgf", c.file);
         Game game = fresh_game();
         ASSERT_EQ(gtp(game, "komi 3.5"), "= \n\n");
         ASSERT_EQ(gtp(game, "time_settings 600 30 5"), "= \n\n");
@@ -159,9 +162,8 @@ TEST(LoadSgf, EachLayoutLoadsAsItsPropertiesSay) {
 }
 
 // Undo takes back a setup node below the root as one step, and redo brings it back.
-TEST(LoadSgf, UndoTakesBackASetupNodeAtOnce) {
-    const std::string path =
-        records_test::write_file("setup.sgf", "(;SZ[9];B[ee];W[cc];AE[cc]AB[aa][gg]AW[ab];B[dd])");
+TEST_F(LoadSgf, UndoTakesBackASetupNodeAtOnce) {
+    const std::string path = write_file("setup.sgf", "(;SZ[9];B[ee];W[cc];AE[cc]AB[aa][gg]AW[ab];B[dd])");
     Game game = fresh_game();
     ASSERT_EQ(gtp(game, "loadsgf " + path), "= \n\n");
     EXPECT_EQ(game.move_number, 4u);
@@ -181,9 +183,8 @@ TEST(LoadSgf, UndoTakesBackASetupNodeAtOnce) {
 }
 
 // A record with HA and its AB stones scores as the same stones placed by "set_free_handicap".
-TEST(LoadSgf, HandicapScoresAsFreeHandicapStones) {
-    const std::string path = records_test::write_file(
-        "handicap.sgf", "(;GM[1]FF[4]SZ[19]HA[2]KM[0.5]AB[dp][pd];W[qp];B[dd])");
+TEST_F(LoadSgf, HandicapScoresAsFreeHandicapStones) {
+    const std::string path = write_file("handicap.sgf", "(;GM[1]FF[4]SZ[19]HA[2]KM[0.5]AB[dp][pd];W[qp];B[dd])");
     Game loaded = fresh_game();
     ASSERT_EQ(gtp(loaded, "loadsgf " + path), "= \n\n");
     Game placed = fresh_game();
@@ -317,7 +318,7 @@ SabakiBoard sabaki_board(const std::string& output) {
 // real professional records (old and new, with comments, variations and round names) and
 // files in the layouts SGF editors write (no SZ, handicap, setup below the root, compressed
 // lists, long FF[1] names, problems with PL).
-TEST(LoadSgf, BoardAgreesWithAnIndependentReader) {
+TEST_F(LoadSgf, BoardAgreesWithAnIndependentReader) {
     std::string missing;
     const std::string node = records_test::node_with_packages(&missing);
     if (node.empty()) {
@@ -341,7 +342,7 @@ TEST(LoadSgf, BoardAgreesWithAnIndependentReader) {
         SabakiBoard expected = sabaki_board(output);
         // The GTP file name is one word: load a copy at a plain scratch path.
         const std::string text = records_test::read_file(record);
-        const std::string path = records_test::write_file("cross_check.sgf", text);
+        const std::string path = write_file("cross_check.sgf", text);
         Game game = fresh_game();
         ASSERT_EQ(gtp(game, "loadsgf " + path), "= \n\n");
         ASSERT_EQ(game.board_size, expected.size);
@@ -402,7 +403,7 @@ long loading_memory_kb(const std::string& path) {
 
 // A record's memory grows no faster than its size: a 120 KB file of one long property name
 // with 40,000 values, and one of many nodes with long names, stay within a few megabytes.
-TEST(LoadSgf, MemoryInProportionToTheFile) {
+TEST_F(LoadSgf, MemoryInProportionToTheFile) {
     const std::string long_name(40000, 'C');
     std::string many_values = "(;SZ[9]" + long_name;
     for (int i = 0; i < 40000; ++i) {
@@ -416,7 +417,7 @@ TEST(LoadSgf, MemoryInProportionToTheFile) {
     many_nodes += ")";
     for (const std::string& text : {many_values, many_nodes}) {
         SCOPED_TRACE(text.size());
-        const long grown = loading_memory_kb(records_test::write_file("memory.sgf", text));
+        const long grown = loading_memory_kb(write_file("memory.sgf", text));
         ASSERT_GE(grown, 0);
         // A limit far below what storing the name once per value takes (gigabytes), and well
         // above a proportional cost, so that allocator and sanitizer overheads do not matter.

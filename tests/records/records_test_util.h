@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "records/sgf_node.h"
 #include "tests/support/fixture.h"
+#include "tests/support/fresh_folder.h"
 
 namespace records_test {
 
@@ -37,16 +36,20 @@ inline std::string node_with_packages(std::string* missing) {
     return "NODE_PATH='" + modules + "' '" + node + "'";
 }
 
-// A scratch file with the given bytes, in a folder of this test process under the build tree.
-inline std::string write_file(const std::string& name, const std::string& bytes) {
-    const std::filesystem::path dir = std::filesystem::path(NORVU_BINARY_DIR) / "records_scratch" /
-                                      std::to_string(static_cast<long>(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / name).string();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
+// The fixture of a test suite that writes scratch files: each test runs in a fresh folder of its
+// own, removed with everything in it when the test ends.
+class ScratchFiles : public fixture::InFreshFolder {
+protected:
+    ScratchFiles() : InFreshFolder("records") {}
+
+    // A scratch file with the given bytes in the test's folder; returns its full path.
+    std::string write_file(const std::string& name, const std::string& bytes) const {
+        const std::string path = (dir() / name).string();
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+};
 
 inline std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

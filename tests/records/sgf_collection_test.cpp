@@ -10,8 +10,6 @@
 #include "records/sgf_error.h"
 #include "tests/records/records_test_util.h"
 
-using records_test::write_file;
-
 namespace {
 
 struct ScanCase {
@@ -21,8 +19,11 @@ struct ScanCase {
     std::string log;                 // what the scan logs
 };
 
+// Each test runs in a fresh folder of its own, where it writes its collections.
+class SgfCollection : public records_test::ScratchFiles {};
+
 // One scan serves counting, reading and splitting, so all three find the same games.
-TEST(SgfCollection, OneScanForCountingReadingAndSplitting) {
+TEST_F(SgfCollection, OneScanForCountingReadingAndSplitting) {
     const std::vector<ScanCase> cases = {
         {"two games", "(;GM[1];B[aa])\n(;GM[1];W[bb])\n", {"GM[1];B[aa])", "GM[1];W[bb])"}, ""},
         {"variations nest", "(;SZ[9](;B[aa])(;B[bb]))", {"SZ[9](;B[aa])(;B[bb]))"}, ""},
@@ -78,7 +79,7 @@ TEST(SgfCollection, OneScanForCountingReadingAndSplitting) {
     }
 }
 
-TEST(SgfCollection, UnreadablePathsFailWithTheOpeningError) {
+TEST_F(SgfCollection, UnreadablePathsFailWithTheOpeningError) {
     const std::vector<std::string> paths = {
         "", "/nonexistent/dir/game.sgf", NORVU_SOURCE_DIR,
         "/dev/zero",  // would never end
@@ -105,7 +106,7 @@ TEST(SgfCollection, UnreadablePathsFailWithTheOpeningError) {
 
 // A collection made of the sample games: every scan finds every game, UTF-8 names with
 // parentheses ("(5段)" in the triple-ko record) included, and the texts are the originals.
-TEST(SgfCollection, CollectionOfRealGames) {
+TEST_F(SgfCollection, CollectionOfRealGames) {
     std::string collection;
     std::vector<std::string> originals;
     for (const std::string& game : records_test::sample_games()) {

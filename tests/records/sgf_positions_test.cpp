@@ -22,7 +22,10 @@ std::string load_error(const std::string& text) {
     return error;
 }
 
-TEST(SgfPositions, SetupMovesAndErrors) {
+// Each test runs in a fresh folder of its own, where it writes its files.
+class SgfPositions : public records_test::ScratchFiles {};
+
+TEST_F(SgfPositions, SetupMovesAndErrors) {
     struct Case {
         std::string text;
         std::string error;  // empty: loads
@@ -161,7 +164,7 @@ TEST(SgfPositions, SetupMovesAndErrors) {
     }
 }
 
-TEST(SgfPositions, PointTextsAndMoves) {
+TEST_F(SgfPositions, PointTextsAndMoves) {
     SgfNode root;
     root.load_from_string("SZ[19];B[dp]C[x];W[]");
     Board board;
@@ -254,7 +257,7 @@ void expect_same_board(const Position& p, const ReferenceBoard& reference) {
     }
 }
 
-TEST(SgfPositions, RealGamesMatchAnIndependentReplay) {
+TEST_F(SgfPositions, RealGamesMatchAnIndependentReplay) {
     const std::vector<std::string> games = records_test::sample_games();
     ASSERT_GE(games.size(), 5u);
     int nodes_checked = 0;
@@ -324,7 +327,7 @@ TEST(SgfPositions, RealGamesMatchAnIndependentReplay) {
     EXPECT_TRUE(saw_repetition);  // the triple ko repeats whole-board positions
 }
 
-TEST(SgfPositions, GameFromTreeStopsAtTheMoveNumber) {
+TEST_F(SgfPositions, GameFromTreeStopsAtTheMoveNumber) {
     SgfNode root;
     // Two white moves in a row are both played.
     root.load_from_string("SZ[9]KM[5.5]AB[ee];W[aa];W[bb];B[cc];W[dd];B[ff]");
@@ -360,7 +363,7 @@ TEST(SgfPositions, GameFromTreeStopsAtTheMoveNumber) {
 // side to move, hashes, komi and handicap, whatever the record's layout.  Setup below the
 // root is one step of the game (its stones placed, PL in place), and the root's move is the
 // game's first move.
-TEST(SgfPositions, GameFromTreeIsTheLastNodePosition) {
+TEST_F(SgfPositions, GameFromTreeIsTheLastNodePosition) {
     struct Case {
         std::string text;
         int moves;  // of the game
@@ -415,7 +418,7 @@ TEST(SgfPositions, GameFromTreeIsTheLastNodePosition) {
 
 // The tree keeps every parsed node when a node fails to replay; the replay holds the
 // positions up to it and stops there.
-TEST(SgfPositions, FailedLoadLeavesTheTreeParsed) {
+TEST_F(SgfPositions, FailedLoadLeavesTheTreeParsed) {
     EXPECT_EQ(load_error("SZ[9];B[aa];W[aa];B[bb];W[cc]"), "Illegal move");
     SgfNode root;
     root.load_from_string("SZ[9];B[aa];W[aa];B[bb];W[cc]");
@@ -430,8 +433,8 @@ TEST(SgfPositions, FailedLoadLeavesTheTreeParsed) {
     EXPECT_EQ(unreached.get_move(BLACK, 9), sgf_point_to_vertex("bb", 9));
 }
 
-TEST(SgfPositions, LoadingAGameFromAFile) {
-    const std::string path = records_test::write_file(
+TEST_F(SgfPositions, LoadingAGameFromAFile) {
+    const std::string path = write_file(
         "load.sgf", "(;GM[1]SZ[9]KM[6.5];B[ee];W[cc];B[gg])\n(;SZ[5];B[aa])\n(;GM[3])");
     SgfNode second;
     second.load_from_file(path, 1);
@@ -450,7 +453,7 @@ TEST(SgfPositions, LoadingAGameFromAFile) {
     EXPECT_EQ(game.move_number, 2u);
     EXPECT_EQ(game.to_move, BLACK);
     EXPECT_EQ(load_sgf_game(path, 999).move_number, 3u);
-    for (const std::string& bad : {std::string("/nonexistent.sgf"), records_test::write_file("bad.sgf", "(;SZ[30])")}) {
+    for (const std::string& bad : {std::string("/nonexistent.sgf"), write_file("bad.sgf", "(;SZ[30])")}) {
         try {
             load_sgf_game(bad, 999);
             ADD_FAILURE() << bad;

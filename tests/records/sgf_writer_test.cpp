@@ -47,7 +47,10 @@ std::string header(int size, const std::string& komi, const std::string& result)
            "]PB[Norvu 0.6.2]PW[Human]RE[" + result + "]";
 }
 
-TEST(SgfWriter, PointTexts) {
+// Each test runs in a fresh folder of its own, where it writes what it writes.
+class SgfWriter : public records_test::ScratchFiles {};
+
+TEST_F(SgfWriter, PointTexts) {
     Game g19 = new_game(19);
     Game g21 = new_game(21);
     Game g2 = new_game(2);
@@ -76,7 +79,7 @@ TEST(SgfWriter, PointTexts) {
     }
 }
 
-TEST(SgfWriter, Layout) {
+TEST_F(SgfWriter, Layout) {
     EXPECT_EQ(sgf_from_game(new_game(19)), header(19, "7.5", "W+7.5") + "\n)");
     EXPECT_EQ(sgf_from_game(new_game(9, 0.0f)), header(9, "0", "W+0") + "\n)");
     EXPECT_EQ(sgf_from_game(new_game(9, -2.5f)), header(9, "-2.5", "B+2.5") + "\n)");
@@ -117,7 +120,7 @@ TEST(SgfWriter, Layout) {
 
 // The start position's stones of both colours and the handicap are written, so the text
 // read back is the same game: the same start, the same moves, the same score.
-TEST(SgfWriter, StartStonesAndHandicapSurviveARoundTrip) {
+TEST_F(SgfWriter, StartStonesAndHandicapSurviveARoundTrip) {
     Game free_handicap = new_game(9);
     free_handicap.play_move(BLACK, free_handicap.xy_to_vertex(2, 2));
     free_handicap.play_move(BLACK, free_handicap.xy_to_vertex(6, 6));
@@ -153,7 +156,7 @@ TEST(SgfWriter, StartStonesAndHandicapSurviveARoundTrip) {
     EXPECT_EQ(even.find("HA["), std::string::npos);
 }
 
-TEST(SgfWriter, WriterDoesNotChangeTheGame) {
+TEST_F(SgfWriter, WriterDoesNotChangeTheGame) {
     Game game = random_game(9, 60, 7);
     const Game before = game;
     sgf_from_game(game);
@@ -163,7 +166,7 @@ TEST(SgfWriter, WriterDoesNotChangeTheGame) {
 }
 
 // Games written and read back give the same moves, start position and result.
-TEST(SgfWriter, RoundTripThroughTheReader) {
+TEST_F(SgfWriter, RoundTripThroughTheReader) {
     struct Case {
         int size, moves, handicap;
     };
@@ -173,7 +176,7 @@ TEST(SgfWriter, RoundTripThroughTheReader) {
             SCOPED_TRACE(std::to_string(c.size) + " seed " + std::to_string(seed));
             const Game game = random_game(c.size, c.moves, seed, c.handicap);
             const std::string text = sgf_from_game(game);
-            const std::string path = records_test::write_file("round_trip.sgf", text);
+            const std::string path = write_file("round_trip.sgf", text);
             auto root = std::make_unique<SgfNode>();
             ASSERT_NO_THROW(root->load_from_file(path, 0));
             ASSERT_NE(root->first_value("RE"), nullptr);
@@ -199,7 +202,7 @@ TEST(SgfWriter, RoundTripThroughTheReader) {
 
 // @sabaki/sgf, a widely used SGF parser, reads the writer's text as one game with the header
 // properties and every move.
-TEST(SgfWriter, AnOutsideParserReadsTheText) {
+TEST_F(SgfWriter, AnOutsideParserReadsTheText) {
 #ifdef _WIN32
     GTEST_SKIP() << "the reader runs under node through a POSIX shell's command line, which the "
                     "Windows command interpreter does not run";
@@ -216,7 +219,7 @@ TEST(SgfWriter, AnOutsideParserReadsTheText) {
         SCOPED_TRACE(c.size);
         const Game game = random_game(c.size, c.moves, 11, c.handicap);
         const std::string text = sgf_from_game(game);
-        const std::string path = records_test::write_file("outside.sgf", text);
+        const std::string path = write_file("outside.sgf", text);
         const std::string output = fixture::run_command(node + " '" NORVU_SOURCE_DIR "/tests/records/sabaki_read.js' '" +
                                                         path + "' 2>&1");
         const std::size_t re = text.find("RE[");
