@@ -69,7 +69,9 @@ void gtp_boardsize(Game& game, int id, const std::string& text) {
     } else if (!Board::is_valid_size(size)) {
         gtp_fail_printf(id, "unacceptable size");
     } else {
-        game.init(size);
+        // A new board, prisoners and history; the komi stays, since controllers send "komi"
+        // before "boardsize" and again only when it changes.
+        game.init(size, game.komi);
     }
 }
 

@@ -71,7 +71,7 @@ void gtp_genmove_cleanup(Game& game, int id, const std::string& text) {
     if (colour < 0) {
         return;
     }
-    game.passes = 0;
+    game.clear_passes();
     const int move = think_and_play(game, colour, Search::AVOID_PASS);
     gtp_printf(id, "%s", game.move_to_text(move).c_str());
 }
@@ -205,20 +205,20 @@ void gtp_place_free_handicap(Game& game, int id, const std::string& text) {
     gtp_printf(id, "%s", gtp_stone_list(game).c_str());
 }
 
-// "loadsgf" file [moves]: the first game of the file up to the move number (the whole main
-// line when the number is missing or unreadable) replaces the whole game, clock included.  A
-// file that cannot be read or holds no usable Go game fails with the reader's text and changes
-// nothing.
+// "loadsgf" file [move]: the first game of the file at the position before that move, with
+// the move's colour to move (the whole main line when the number is missing, unreadable, 0 or
+// past the last move), replaces the whole game, clock included.  A file that cannot be read or
+// holds no usable Go game fails with the reader's text and changes nothing.
 void gtp_loadsgf(Game& game, int id, const std::string& text) {
     GtpArgs args(text);
     std::string file;
-    int moves = 0;
-    args.file_name(file) >> moves;
+    int move = 0;
+    args.file_name(file) >> move;
     if (!args.ok()) {
-        moves = -1;
+        move = 0;
     }
     try {
-        game = load_sgf_game(file, moves);
+        game = load_sgf_game(file, move);
     } catch (const std::exception& error) {
         gtp_fail_printf(id, "%s", error.what());
         return;

@@ -96,7 +96,10 @@ public:
     bool next();
 
 private:
-    friend Game game_from_sgf(const SgfNode* root, int n);
+    friend Game game_from_sgf(const SgfNode* root, int move_number);
+    friend Game game_from_sgf_nodes(const SgfNode* root, int n);
+    // The game at the root, with the root's own move played or not.
+    MainLineReplay(const SgfNode& root, bool root_move);
     const SgfNode* node_;
     int index_ = 0;
     // Per main-line node: the colour of the first move at or after it, which decides the side
@@ -105,16 +108,23 @@ private:
     Game game_;
 };
 
-// A new Game whose start position is the root's setup, whose first move is the root's move
-// if it has one, and whose later moves are the setup steps and moves of the main-line nodes
-// 1 to n (every node for a negative n), as MainLineReplay plays them.  Throws its errors;
-// nothing is returned then.
-Game game_from_sgf(const SgfNode* root, int n);
+// The game of a tree at the position before move move_number, as GTP's "loadsgf" counts
+// moves: the moves are the main line's nodes holding B or W (the root's own move is move 1),
+// every setup before that move is played (the setup of the move's own node too), and the
+// colour of that move is to move.  A move_number of 0 or less, or one past the last move, gives
+// the whole main line.  The start position is the root's setup, and the game's history holds
+// the setup steps and moves played, as MainLineReplay plays them.  Throws its errors; nothing
+// is returned then.
+Game game_from_sgf(const SgfNode* root, int move_number);
 
-// The game of the first game in the SGF file at path up to main-line node moves, as the
-// GTP command "loadsgf" loads it.  Only that part of the main line decides: errors in other
-// variations or further on do not refuse it.  Throws SgfError with the reader's English text
-// on any failure ("cannot load file" for a file without a game); nothing has been changed
+// The same walk counted in nodes: the game at main-line node n (the root is node 0, its own
+// move played), the whole main line for a negative n.
+Game game_from_sgf_nodes(const SgfNode* root, int n);
+
+// The game of the first game in the SGF file at path before move moves (game_from_sgf), as
+// the GTP command "loadsgf" loads it.  Only that part of the main line decides: errors in
+// other variations or further on do not refuse it.  Throws SgfError with the reader's English
+// text on any failure ("cannot load file" for a file without a game); nothing has been changed
 // then.
 Game load_sgf_game(const std::string& path, int moves);
 

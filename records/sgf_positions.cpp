@@ -153,14 +153,6 @@ void make_room(const Game& game) {
     }
 }
 
-void set_side_to_move(SuperkoPosition& p, int colour) {
-    if (p.to_move != colour) {
-        p.to_move = colour;
-        p.hash ^= ZobristTables::SIDE_KEY;
-        p.hash_history.back() = p.hash;
-    }
-}
-
 // The game information (KM, HA), setup (AE, AB, AW) and PL of a node, in place (a setup below
 // the root as a step of its own).  root: the node is the start of the game, read as if it held
 // no move (its move is the game's first, and next_colour covers it).  next_colour: the colour
@@ -224,7 +216,7 @@ void play_node_setup(const SgfNode& node, Game& p, bool root, int next_colour) {
         !root && (node.first_value("B") != nullptr || node.first_value("W") != nullptr);
     const std::string* pl = node.first_value("PL");
     if (pl != nullptr && (*pl == "B" || *pl == "W")) {
-        set_side_to_move(p, *pl == "B" ? BLACK : WHITE);
+        p.set_to_move(*pl == "B" ? BLACK : WHITE);
         p.refresh_history_entry();
     } else if (setup) {
         // Without PL: the colour of the record's next move after a setup-only node, else the
@@ -235,30 +227,37 @@ void play_node_setup(const SgfNode& node, Game& p, bool root, int next_colour) {
         } else if (last_placed != EMPTY) {
             side = !last_placed;
         }
-        set_side_to_move(p, side);
+        p.set_to_move(side);
         p.refresh_history_entry();
     }
 }
 
+// The colour whose move a node holds, as it is played on a position with to_move to move: the
+// side to move's when the node has a move of both, -1 when it has none.
+int played_colour(const SgfNode& node, int to_move) {
+    if (node.first_value(to_move == BLACK ? "B" : "W") != nullptr) {
+        return to_move;
+    }
+    if (node.first_value(to_move == BLACK ? "W" : "B") != nullptr) {
+        return !to_move;
+    }
+    return -1;
+}
+
 // The move of a node.
 void play_node_move(const SgfNode& node, Game& p) {
-    // The move of the side to move when the node has one, else the other colour's.
-    int colour = p.to_move;
-    const std::string* text = node.first_value(colour == BLACK ? "B" : "W");
-    if (text == nullptr) {
-        colour = !colour;
-        text = node.first_value(colour == BLACK ? "B" : "W");
-    }
-    if (text == nullptr) {
+    const int colour = played_colour(node, p.to_move);
+    if (colour < 0) {
         return;
     }
+    const std::string* text = node.first_value(colour == BLACK ? "B" : "W");
     const int vertex = sgf_point_to_vertex(*text, p.board_size);
     if (vertex != PASS && p.squares[vertex] != EMPTY) {
         throw SgfError("Illegal move");
     }
     if (vertex == PASS && colour != p.to_move) {
         // A pass hands the turn on from the side to move: that must be the passing colour.
-        set_side_to_move(p, colour);
+        p.set_to_move(colour);
         p.refresh_history_entry();
     }
     make_room(p);
@@ -326,7 +325,9 @@ int move_colour_of(const SgfNode& node) {
 
 }  // namespace
 
-MainLineReplay::MainLineReplay(const SgfNode& root) : node_(&root) {
+MainLineReplay::MainLineReplay(const SgfNode& root) : MainLineReplay(root, true) {}
+
+MainLineReplay::MainLineReplay(const SgfNode& root, bool root_move) : node_(&root) {
     std::vector<const SgfNode*> main_line;
     for (const SgfNode* node = &root; node != nullptr; node = node->child(0)) {
         main_line.push_back(node);
@@ -345,7 +346,9 @@ MainLineReplay::MainLineReplay(const SgfNode& root) : node_(&root) {
     game_.history.reserve(std::min<std::uint64_t>(main_line.size() + 1, game_.move_limit() + 1));
     // The start position is the root without its move; the move is the game's first.
     play_node_setup(root, game_, true, next_colours_[0]);
-    play_node_move(root, game_);
+    if (root_move) {
+        play_node_move(root, game_);
+    }
 }
 
 bool MainLineReplay::next() {
@@ -360,7 +363,37 @@ bool MainLineReplay::next() {
     return true;
 }
 
-Game game_from_sgf(const SgfNode* root, int n) {
+Game game_from_sgf(const SgfNode* root, int move_number) {
+    if (move_number <= 0) {
+        return game_from_sgf_nodes(root, -1);
+    }
+    // Node by node, each node's setup and then its move, up to the node holding move
+    // move_number: its setup is played, its move is not, and its colour is to move.
+    MainLineReplay replay(*root, false);
+    Game& game = replay.game_;
+    const SgfNode* node = root;
+    int moves = 0;
+    for (int index = 0;;) {
+        const int colour = played_colour(*node, game.to_move);
+        if (colour >= 0) {
+            if (++moves == move_number) {
+                game.set_to_move(colour);
+                game.refresh_history_entry();
+                break;
+            }
+            play_node_move(*node, game);
+        }
+        node = node->child(0);
+        if (node == nullptr) {
+            break;
+        }
+        ++index;
+        play_node_setup(*node, game, false, replay.next_colours_[static_cast<std::size_t>(index)]);
+    }
+    return std::move(game);
+}
+
+Game game_from_sgf_nodes(const SgfNode* root, int n) {
     MainLineReplay replay(*root);
     while (static_cast<unsigned>(replay.index()) < static_cast<unsigned>(n) && replay.next()) {
     }

@@ -1,7 +1,6 @@
 #include "rules/game.h"
 
 #include "rules/log.h"
-#include "rules/zobrist.h"
 
 namespace {
 
@@ -14,11 +13,11 @@ SuperkoPosition entry_of(const Position& position) {
 
 }  // namespace
 
-bool Game::init(int size) {
+bool Game::init(int size, float new_komi) {
     if (!Board::is_valid_size(size)) {
         return false;
     }
-    SuperkoPosition::init(size, 7.5f);
+    SuperkoPosition::init(size, new_komi);
     history.assign(1, entry_of(*this));
     clock.reset_players();
     clock.moves_left = moves_left_estimate(size);
@@ -55,15 +54,14 @@ void Game::play_move(int colour, int vertex) {
 }
 
 void Game::play_pass_of(int colour) {
-    if (colour != to_move) {
-        to_move = colour;
-        hash ^= ZobristTables::SIDE_KEY;
-    }
+    set_to_move(colour);
     play_move(colour, PASS);
 }
 
 // Every move appended one entry to both hash histories, so stepping back drops the last one
-// and stepping forward appends the hashes of the entry stepped to.
+// and stepping forward appends the hashes of the entry stepped to.  The entry stepped back to
+// is the current position again, also when the position was left with another side to move or
+// without its passes (SuperkoPosition::set_to_move, clear_passes).
 bool Game::undo_move() {
     if (move_number == 0 || history.size() < move_number || hash_history.size() < 2 ||
         ko_hash_history.size() < 2) {
@@ -72,6 +70,7 @@ bool Game::undo_move() {
     static_cast<Position&>(*this) = history[move_number - 1];
     ko_hash_history.pop_back();
     hash_history.pop_back();
+    hash_history.back() = hash;
     return true;
 }
 

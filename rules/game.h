@@ -32,9 +32,10 @@ public:
     Game& operator=(Game&&) = default;
     ~Game() = default;
 
-    // A new game of the size with komi 7.5.  Refuses (false, nothing changed) a size outside
-    // MIN_BOARD_SIZE to MAX_BOARD_SIZE.
-    bool init(int size);
+    // A new game of the size with the komi (7.5 for a new program).  Refuses (false, nothing
+    // changed) a size outside MIN_BOARD_SIZE to MAX_BOARD_SIZE.
+    static constexpr float DEFAULT_KOMI = 7.5f;
+    bool init(int size, float komi = DEFAULT_KOMI);
     // Clears the board for the current size; komi is kept.
     void reset_game();
     // Plays a move and records it in the history: vertex is an EMPTY on-board point, PASS or
@@ -42,7 +43,7 @@ public:
     // by the side to move, whatever the colour, and recorded as RESIGN).
     void play_move(int colour, int vertex);
     // A pass by colour, as a controller's "play" gives it: colour becomes the side to move
-    // (the hash follows), passes, and its opponent is to move afterwards, as after a stone.
+    // (set_to_move), passes, and its opponent is to move afterwards, as after a stone.
     void play_pass_of(int colour);
     // The longest game kept: ten moves per board point since the history was last restarted,
     // far beyond any real game.  The commands that add moves refuse to go past it, so that a
@@ -53,7 +54,10 @@ public:
     }
     // Whether the game has room for that many more moves.
     bool has_room_for(std::uint64_t moves) const { return move_number + moves <= move_limit(); }
-    // Step back and forward through the history; false when there is nothing to step to.
+    // Step back and forward through the history; false when there is nothing to step to.  A
+    // history entry is the position as the move that reached it left it, so undo comes back to
+    // the position before the command that played the next move, even when that command made
+    // its colour the side to move or cleared the passes first (set_to_move, clear_passes).
     bool undo_move();
     bool forward_move();
     // A setup step (SuperkoPosition::add_setup_step) with its history entry: undo steps back

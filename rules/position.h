@@ -88,6 +88,14 @@ public:
     // the last moves are kept.
     void add_setup_step();
 
+    // Makes colour the side to move without a move (a move generated for the colour that is
+    // not to move, SGF's PL).  The hash follows, and so does the last entry of the hash
+    // history, which is the current position's.
+    void set_to_move(int colour);
+    // Clears the count of consecutive passes without a move (the clean-up phase of a game);
+    // the hash drops its pass term, and the last entry of the hash history follows.
+    void clear_passes();
+
     // Whether the current stone arrangement repeats an earlier one (any history entry but
     // the last).
     bool repeats_earlier_arrangement() const;

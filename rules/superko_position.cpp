@@ -33,6 +33,24 @@ void SuperkoPosition::play_pass() {
     hash_history.push_back(hash);
 }
 
+void SuperkoPosition::set_to_move(int colour) {
+    if (colour == to_move) {
+        return;
+    }
+    to_move = colour;
+    hash ^= ZobristTables::SIDE_KEY;
+    hash_history.back() = hash;
+}
+
+void SuperkoPosition::clear_passes() {
+    if (passes == 0) {
+        return;
+    }
+    hash ^= ZobristTables::pass_keys[0] ^ ZobristTables::pass_keys[passes];
+    passes = 0;
+    hash_history.back() = hash;
+}
+
 namespace {
 // XOR of the keys that turn the stones of the ring at vertex (all of colour) into empty
 // points.  The ring links survive a removal, so this also works after the string is gone.

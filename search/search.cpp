@@ -254,7 +254,7 @@ void Search::run_threads(StopTest stop) {
 }
 
 int Search::think(int colour, int flags) {
-    game->to_move = colour;
+    game->set_to_move(colour);
     const TimeStamp t0;
     game->clock.moves_left = moves_left_estimate(game->get_board_size());
     const int budget = move_budget(game->clock, colour);

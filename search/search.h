@@ -32,7 +32,10 @@ public:
     Search& operator=(const Search&) = delete;
 
     // Chooses a move for colour: a vertex, PASS or RESIGN.  Makes colour the side to move of the
-    // game, charges its clock (except for opening-table replies), logs the statistics.  The
+    // game (SuperkoPosition::set_to_move: the position's hash, which keys the transposition
+    // table and seeds the dead-stone playouts, and the last entry of its hash history follow;
+    // the history entry is kept, so undo after the move comes back to the position as it was
+    // before); charges its clock (except for opening-table replies), logs the statistics.  The
     // caller plays the move.
     int think(int colour, int flags = 0);
 

@@ -6,12 +6,11 @@
 
 // Computed in 64 bits, so that any values the time commands accept give a sound budget; a
 // moves-left estimate of 0 (2x2 boards) counts as 1.  The result is never negative and never
-// more than a non-negative remaining time, and in the last byo-yomi period it keeps the
-// reserve in hand as the other clocks do, since running over there loses the game.  With no
-// time limit the move is budgeted as on NO_TIME_LIMIT_MAIN_TIME, so that it still ends.  A
-// player whose main time is spent before the clock has put it into byo-yomi (controllers report
-// that as "time_left c 0 0") thinks as on the first move of byo-yomi, with a whole period to
-// come.
+// more than a non-negative remaining time, and in a Japanese byo-yomi period it keeps the
+// reserve in hand as the other clocks do.  With no time limit the move is budgeted as on
+// NO_TIME_LIMIT_MAIN_TIME, so that it still ends.  A player whose main time is spent before the
+// clock has put it into byo-yomi (controllers report that as "time_left c 0 0") thinks as on
+// the first move of byo-yomi, with a whole period to come.
 int move_budget(const GameClock& clock, int colour) {
     const int64_t reserve = TIME_RESERVE;
     const int64_t r = clock.remaining[colour];
@@ -37,8 +36,12 @@ int move_budget(const GameClock& clock, int colour) {
     } else {
         budget = byo + (byo * (pl - 1) + r - reserve) / ml - reserve;
     }
-    const bool last_period = in_byo && st == 0 && pl <= 1;
-    const int64_t most = last_period ? r - reserve : r;
+    // A Japanese period ends the move 2 s before its end, whatever share of the later periods
+    // the budget counts on: a move that runs over loses the period (the last one, the game).
+    // A period of 2 s or less keeps no reserve, except the last.
+    const bool japanese = in_byo && st == 0;
+    const bool keep_reserve = japanese && (pl <= 1 || byo > reserve);
+    const int64_t most = keep_reserve ? r - reserve : r;
     budget = std::min(std::max<int64_t>(budget, 0), std::max<int64_t>(most, 0));
     return static_cast<int>(budget);
 }

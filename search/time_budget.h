@@ -5,8 +5,8 @@
 #include "rules/clock.h"
 
 // The time every budget keeps in hand for the way to the controller and back, on each clock
-// that loses the game when it runs out: absolute time, a Canadian period and the last Japanese
-// period.
+// that loses the game or a period when it runs out: absolute time, a Canadian period and every
+// Japanese period.
 constexpr int TIME_RESERVE = 200;
 
 // With no time limit (byo-yomi time with neither stones nor periods) a move thinks as it would

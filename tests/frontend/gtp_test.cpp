@@ -16,6 +16,7 @@
 #include "rules/random.h"
 #include "search/config.h"
 #include "search/time_budget.h"
+#include "tests/support/consistency.h"
 
 namespace {
 
@@ -201,11 +202,13 @@ TEST_F(GtpTest, BudgetsOfTheClocksControllersSet) {
         {"no time limit", {"time_settings 0 30 0"}, BLACK, 830},
         {"no time limit, time reported", {"time_settings 0 30 0", "time_left w 0 0"}, WHITE, 830},
         {"no time limit, 9x9", {"boardsize 9", "time_settings 0 30 0"}, WHITE, 3737},
-        // The last byo-yomi period keeps 2 s in hand, as absolute and Canadian time do.
+        // Every byo-yomi period keeps 2 s in hand, as absolute and Canadian time do.
         {"last period, 1 s left", {"kgs-time_settings byoyomi 300 5 3", "time_left w 1 1"}, WHITE, 0},
         {"last 10-s period, 3 s left", {"kgs-time_settings byoyomi 300 10 3", "time_left w 3 1"}, WHITE, 100},
         {"last 10-s period, whole", {"kgs-time_settings byoyomi 300 10 3", "time_left w 10 1"}, WHITE, 798},
-        {"two periods left", {"kgs-time_settings byoyomi 300 10 3", "time_left w 3 2"}, WHITE, 300},
+        {"two periods left", {"kgs-time_settings byoyomi 300 10 3", "time_left w 3 2"}, WHITE, 100},
+        {"five 10-s periods, 9x9", {"boardsize 9", "kgs-time_settings byoyomi 0 10 5", "time_left b 10 5"}, BLACK, 800},
+        {"five 30-s periods", {"kgs-time_settings byoyomi 0 30 5", "time_left b 30 5"}, BLACK, 2800},
         {"absolute, 3 s left", {"kgs-time_settings absolute 300", "time_left b 3 0"}, BLACK, 1},
         {"Canadian, 3 s for one stone", {"time_settings 300 10 1", "time_left b 3 1"}, BLACK, 100},
     };
@@ -298,7 +301,7 @@ TEST_F(GtpTest, BoardSizeKomiAndClear) {
         {"size not a number", {"boardsize nine"}, "? syntax not understood\n\n"},
         {"size overflow", {"boardsize 99999999999"}, "? syntax not understood\n\n"},
         {"size 25 and 2", {"boardsize 25", "boardsize 2"}, "= \n\n= \n\n"},
-        {"boardsize resets komi", {"komi 6.5", "boardsize 9", "mc_score"}, "= \n\n= \n\n= W+7.5\n\n"},
+        {"boardsize keeps komi", {"komi 6.5", "boardsize 9", "mc_score"}, "= \n\n= \n\n= W+6.5\n\n"},
         {"komi", {"komi -3.5", "mc_score"}, "= \n\n= B+3.5\n\n"},
         {"komi zero", {"komi 0", "mc_score"}, "= \n\n= 0\n\n"},
         {"no komi", {"komi", "mc_score"}, "? syntax not understood\n\n= W+7.5\n\n"},
@@ -603,6 +606,67 @@ TEST_F(GtpTest, TheSamePositionGetsTheSameScore) {
     }
 }
 
+// A controller sends "komi" once, before "boardsize", and again only when it changes (as
+// @sabaki/gtp's state tracker does): the game is played and scored with it.
+TEST_F(GtpTest, KomiSentBeforeBoardsizeIsKept) {
+    EXPECT_EQ(run({"komi 0.5", "boardsize 9", "clear_board", "play b e5", "mc_score", "final_score"}),
+              "= \n\n= \n\n= \n\n= \n\n= B+0.5\n\n= B+80.5\n\n");
+    EXPECT_EQ(run({"boardsize 13", "mc_score"}), "= \n\n= W+0.5\n\n");
+    EXPECT_EQ(game.history.front().komi, 0.5f);
+    EXPECT_EQ(run({"undo", "komi 7", "clear_board", "mc_score"}), "? cannot undo\n\n= \n\n= \n\n= W+7.0\n\n");
+}
+
+// "genmove" for the colour that is not to move, and the clean-up's reset of the passes, keep the
+// hash what the same stones, side to move and passes give when reached by "play" alone: the
+// transposition table and the dead-stone seed key on it.
+TEST_F(GtpTest, HashAfterGenmoveAndCleanupIsThatOfTheSamePositionPlayed) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> before;  // then the generating line
+        const char* generate;
+        std::vector<std::string> played;  // then "play <colour> <the generated move>"
+        const char* colour;
+    } cases[] = {
+        {"genmove for the side not to move", {"play b e5"}, "genmove b", {"play b e5", "play w pass"}, "b"},
+        {"genmove for the side to move", {"play b e5"}, "genmove w", {"play b e5"}, "w"},
+        {"cleanup after a pass", {"play b e5", "play w pass"}, "kgs-genmove_cleanup b", {"play b e5", "play w pass"}, "b"},
+        {"cleanup after two passes, other side", {"play b e5", "play w pass", "play b pass"}, "kgs-genmove_cleanup b",
+         {"play b e5", "play w pass", "play b pass", "play w pass"}, "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.init(9);
+        run({"time_settings 0 0 1"});
+        run(c.before);
+        const Game prior = game;
+        const std::string reply = run(c.generate);
+        ASSERT_EQ(reply.substr(0, 2), "= ");
+        const std::string move = reply.substr(2, reply.size() - 4);
+        ASSERT_NE(move, "pass");
+        ASSERT_TRUE(fixture::position_is_consistent(game));
+        EXPECT_EQ(game.hash_history.back(), game.hash);
+        EXPECT_EQ(game.history.back().hash, game.hash);
+        EXPECT_EQ(game.hash_history.size(), game.move_number + 1);
+        const Game generated = game;
+
+        game.init(9);
+        std::vector<std::string> lines = c.played;
+        lines.push_back(std::string("play ") + c.colour + " " + move);
+        run(lines);
+        EXPECT_EQ(game.hash, generated.hash) << move;
+        EXPECT_EQ(game.to_move, generated.to_move);
+        EXPECT_EQ(game.passes, generated.passes);
+        // Undo goes back to the position before the command, hash and all.
+        Game back = generated;
+        ASSERT_TRUE(back.undo_move());
+        EXPECT_TRUE(fixture::position_is_consistent(back));
+        EXPECT_EQ(back.hash, prior.hash);
+        EXPECT_EQ(back.to_move, prior.to_move);
+        EXPECT_EQ(back.passes, prior.passes);
+        EXPECT_EQ(back.hash_history, prior.hash_history);
+    }
+}
+
 TEST_F(GtpTest, GenmoveArguments) {
     check({
         {"bad colour", {"genmove x"}, "? syntax error\n\n"},
@@ -692,7 +756,7 @@ TEST_F(GtpTest, LoadSgf) {
         std::ofstream out(path);
         out << "(;GM[1]SZ[9]KM[5.5];B[ee];W[ce];B[gc];W[cg])";
     }
-    EXPECT_EQ(run("loadsgf " + path + " 2"), "= \n\n");
+    EXPECT_EQ(run("loadsgf " + path + " 3"), "= \n\n");  // before the third move
     EXPECT_EQ(game.get_board_size(), 9);
     EXPECT_EQ(game.stones_on_board[BLACK], 1);
     EXPECT_EQ(game.stones_on_board[WHITE], 1);
@@ -743,7 +807,7 @@ TEST_F(GtpTest, LoadSgfKeepsTheCaseOfTheFileName) {
     EXPECT_EQ(game.get_board_size(), 13);
     EXPECT_EQ(run("loadsgf\t" + lower + "  0"), "= \n\n");
     EXPECT_EQ(game.get_board_size(), 9);
-    EXPECT_EQ(run("LoadSgf " + path + " 1"), "= \n\n");
+    EXPECT_EQ(run("LoadSgf " + path + " 2"), "= \n\n");
     EXPECT_EQ(game.get_board_size(), 13);
     EXPECT_EQ(game.stones_on_board[BLACK], 1);
     std::remove(lower.c_str());

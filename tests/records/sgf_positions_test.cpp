@@ -297,7 +297,7 @@ TEST_F(SgfPositions, RealGamesMatchAnIndependentReplay) {
         // The whole main line through Game::play_move gives the last node's position.
         const Game& last = walk.game();
         Game replay;
-        static_cast<SuperkoPosition&>(replay) = game_from_sgf(root.get(), 0);
+        static_cast<SuperkoPosition&>(replay) = game_from_sgf_nodes(root.get(), 0);
         replay.restart_history();
         for (const SgfNode* node = root->child(0); node != nullptr; node = node->child(0)) {
             const int vertex = node->get_move(replay.to_move, size);
@@ -319,7 +319,7 @@ TEST_F(SgfPositions, RealGamesMatchAnIndependentReplay) {
             EXPECT_EQ(p->hash_history, last.hash_history);
         }
         EXPECT_EQ(game.history.size(), last.move_number + 1);
-        EXPECT_FLOAT_EQ(game.komi, game_from_sgf(root.get(), 0).komi);
+        EXPECT_FLOAT_EQ(game.komi, game_from_sgf_nodes(root.get(), 0).komi);
     }
     EXPECT_GT(nodes_checked, 1000);
     EXPECT_TRUE(saw_capture);
@@ -329,26 +329,32 @@ TEST_F(SgfPositions, RealGamesMatchAnIndependentReplay) {
 
 TEST_F(SgfPositions, GameFromTreeStopsAtTheMoveNumber) {
     SgfNode root;
-    // Two white moves in a row are both played.
-    root.load_from_string("SZ[9]KM[5.5]AB[ee];W[aa];W[bb];B[cc];W[dd];B[ff]");
+    // Two white moves in a row are both played; the comment node is no move.
+    root.load_from_string("SZ[9]KM[5.5]AB[ee];W[aa];C[x];W[bb];B[cc];W[dd];B[ff]");
     struct Case {
         int n;
         int moves;
         std::string black, white;
+        int to_move;
     };
+    // Before move n, with the colour of move n to move; 0, negative or past the end: the
+    // whole main line.
     const std::vector<Case> cases = {
-        {0, 0, "e5", ""},
-        {1, 1, "e5", "a9"},
-        {2, 2, "e5", "a9 b8"},
-        {3, 3, "c7 e5", "a9 b8"},
-        {4, 4, "c7 e5", "a9 b8 d6"},
-        {5, 5, "c7 e5 f4", "a9 b8 d6"},
-        {99, 5, "c7 e5 f4", "a9 b8 d6"},
-        {-1, 5, "c7 e5 f4", "a9 b8 d6"},
+        {1, 0, "e5", "", WHITE},
+        {2, 1, "e5", "a9", WHITE},
+        {3, 2, "e5", "a9 b8", BLACK},
+        {4, 3, "c7 e5", "a9 b8", WHITE},
+        {5, 4, "c7 e5", "a9 b8 d6", BLACK},
+        {6, 5, "c7 e5 f4", "a9 b8 d6", WHITE},
+        {99, 5, "c7 e5 f4", "a9 b8 d6", WHITE},
+        {0, 5, "c7 e5 f4", "a9 b8 d6", WHITE},
+        {-1, 5, "c7 e5 f4", "a9 b8 d6", WHITE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
         const Game game = game_from_sgf(&root, c.n);
+        EXPECT_EQ(game.to_move, c.to_move);
+        EXPECT_EQ(game.hash_history.back(), game.hash);
         EXPECT_EQ(game.move_number, static_cast<unsigned>(c.moves));
         EXPECT_EQ(game.history.size(), static_cast<std::size_t>(c.moves + 1));
         EXPECT_EQ(stones_of(game, BLACK), c.black);
@@ -447,7 +453,7 @@ TEST_F(SgfPositions, LoadingAGameFromAFile) {
     third.load_from_file(path, 2);
     EXPECT_THROW(game_from_sgf(&third, -1), SgfError);
 
-    const Game game = load_sgf_game(path, 2);
+    const Game game = load_sgf_game(path, 3);  // before the third move
     EXPECT_EQ(game.board_size, 9);
     EXPECT_FLOAT_EQ(game.komi, 6.5f);
     EXPECT_EQ(game.move_number, 2u);

@@ -124,7 +124,20 @@ TEST_P(RandomGames, IncrementalStateMatchesRecomputationAndReference) {
             ReferenceBoard ref(run.size);
             ASSERT_TRUE(fixture::position_is_consistent(pos));
             const int moves = 2 * run.size * run.size + 10;
+            std::mt19937 side_rng(static_cast<unsigned>(game));  // its own draws, the games stay as they were
             for (int m = 0; m < moves; m++) {
+                // Now and then the side to move or the passes change without a move, as a move
+                // generated for the other colour and the clean-up phase change them.
+                if (side_rng() % 20 == 0) {
+                    pos.set_to_move(!pos.to_move);
+                    fast.to_move = pos.to_move;
+                }
+                if (side_rng() % 20 == 0) {
+                    pos.clear_passes();
+                    fast.passes = 0;
+                }
+                ASSERT_TRUE(fixture::position_is_consistent(pos));
+                ASSERT_EQ(pos.hash_history.back(), pos.hash);
                 int colour = pos.to_move;
                 if (rng() % 30 == 0) colour = !colour;  // the same colour twice
                 const int v = random_move(pos, rng);
@@ -194,8 +207,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RandomGames,
                              return "size" + std::to_string(info.param.size);
                          });
 
-// Random play, undo and redo on the Game: every position reached again equals the one
-// recorded when it was first reached, and the history keeps its invariant.
+// Random play, undo and redo on the Game, with moves played as the move generators play them:
+// every position reached again equals the one recorded when it was first reached, and the
+// history keeps its invariant.
 TEST(RandomGameHistory, UndoAndRedoRestoreRecordedPositions) {
     const int sizes[] = {2, 5, 9, 19};
     for (int size : sizes) {
@@ -204,19 +218,36 @@ TEST(RandomGameHistory, UndoAndRedoRestoreRecordedPositions) {
             Game g;
             ASSERT_TRUE(g.init(size));
             std::vector<SuperkoPosition> seen{g};  // position after k moves
+            // The hash history: the hash of each position as the game left it, then the current one.
+            std::vector<std::uint64_t> left{g.hash};
             for (int step = 0; step < 3 * size * size; step++) {
                 const unsigned action = rng() % 10;
                 if (action < 2) {
                     const bool can = g.move_number > 0;
                     ASSERT_EQ(g.undo_move(), can);
+                    if (can) {
+                        left.pop_back();
+                        left.back() = seen[g.move_number].hash;
+                    }
                 } else if (action < 3) {
                     const bool can = g.move_number + 1 < seen.size();
                     ASSERT_EQ(g.forward_move(), can);
+                    if (can) left.push_back(seen[g.move_number].hash);
                 } else {
+                    // Three moves in seven as the move generators play them: the colour made the side
+                    // to move first, and now and then the passes cleared.
+                    if (action >= 7) {
+                        g.set_to_move(rng() % 2 ? BLACK : WHITE);
+                        if (action == 9) g.clear_passes();
+                        ASSERT_TRUE(fixture::position_is_consistent(g));
+                        ASSERT_EQ(g.hash_history.back(), g.hash);
+                        left.back() = g.hash;
+                    }
                     const int v = random_move(g, rng);
                     g.play_move(g.to_move, v);
                     seen.resize(g.move_number);
                     seen.push_back(g);
+                    left.push_back(g.hash);
                 }
                 SCOPED_TRACE(::testing::Message() << "size " << size << " game " << game << " step " << step);
                 ASSERT_TRUE(fixture::position_is_consistent(g));
@@ -225,7 +256,8 @@ TEST(RandomGameHistory, UndoAndRedoRestoreRecordedPositions) {
                 ASSERT_EQ(fixture::board_to_text(g), fixture::board_to_text(expected));
                 ASSERT_EQ(g.hash, expected.hash);
                 ASSERT_EQ(g.ko_hash_history, expected.ko_hash_history);
-                ASSERT_EQ(g.hash_history, expected.hash_history);
+                ASSERT_EQ(g.hash_history, left);
+                ASSERT_EQ(g.hash_history.back(), g.hash);
                 ASSERT_EQ(g.to_move, expected.to_move);
                 ASSERT_EQ(g.ko_point, expected.ko_point);
                 ASSERT_EQ(g.prisoners[BLACK], expected.prisoners[BLACK]);

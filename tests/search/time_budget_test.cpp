@@ -26,22 +26,27 @@ TEST(TimeBudgetTest, BudgetFormulas) {
         {"no time limit, time overrun", 19, 0, 3000, 0, 0, -90000, 0, 0, true, 830},
         {"Canadian in byo-yomi, one stone left", 19, 0, 30000, 25, 0, 30000, 1, 0, true, 1192},
         {"Canadian in main time", 19, 60000, 30000, 25, 0, 60000, 25, 0, false, 1847},
-        {"Japanese in byo-yomi", 19, 0, 3000, 0, 5, 3000, 0, 5, true, 2963},
+        {"Japanese in byo-yomi", 19, 0, 3000, 0, 5, 3000, 0, 5, true, 2800},  // 2963 planned
         {"Japanese in main time", 19, 60000, 3000, 0, 5, 60000, 0, 5, false, 3797},
         {"no time left", 19, 60000, 0, 0, 0, 0, 0, 0, false, 0},
         {"negative time", 19, 60000, 0, 0, 0, -500, 0, 0, false, 0},
         {"less than the reserve", 9, 100, 0, 0, 0, 100, 0, 0, false, 0},  // time_settings 1 0 0
-        {"never more than the time left", 19, 0, 3000, 0, 5, 1000, 0, 5, true, 1000},
-        // The last Japanese period keeps the 2 s reserve, as absolute and Canadian time do.
+        {"never more than the time left", 19, 0, 3000, 0, 5, 1000, 0, 5, true, 800},
+        // Every Japanese period ends the move 2 s before its end, as absolute and Canadian
+        // time do, the share of the later periods included; a period of 2 s or less keeps no
+        // reserve unless it is the last.
+        {"Japanese 9x9, 10-s periods", 9, 0, 1000, 0, 5, 1000, 0, 5, true, 800},  // 1037 planned
+        {"Japanese 9x9, 10-s periods, main time spent", 9, 0, 1000, 0, 5, 0, 0, 5, false, 800},
+        {"many 2-s periods", 19, 0, 200, 0, 100, 200, 0, 100, true, 200},
         {"last 5-s period, 1 s left", 19, 30000, 500, 0, 3, 100, 0, 1, true, 0},
         {"last 10-s period, 3 s left", 19, 30000, 1000, 0, 3, 300, 0, 1, true, 100},
         {"last 10-s period, whole", 19, 30000, 1000, 0, 3, 1000, 0, 1, true, 798},
         {"no period left", 19, 30000, 1000, 0, 3, 300, 0, 0, true, 100},
-        {"two 10-s periods, 3 s left", 19, 30000, 1000, 0, 3, 300, 0, 2, true, 300},
+        {"two 10-s periods, 3 s left", 19, 30000, 1000, 0, 3, 300, 0, 2, true, 100},
         {"2x2: no moves-left estimate", 2, 60000, 0, 0, 0, 60000, 0, 0, false, 59800},
         {"3x3", 3, 60000, 0, 0, 0, 60000, 0, 0, false, 59800},
         {"huge Japanese settings", 19, INT_MAX / 100 * 100, INT_MAX / 100 * 100, 0, INT_MAX, INT_MAX / 100 * 100, 0, INT_MAX, false, INT_MAX / 100 * 100},
-        {"huge Japanese, in byo-yomi", 19, 0, INT_MAX / 100 * 100, 0, INT_MAX, INT_MAX / 100 * 100, 0, INT_MAX, true, INT_MAX / 100 * 100},
+        {"huge Japanese, in byo-yomi", 19, 0, INT_MAX / 100 * 100, 0, INT_MAX, INT_MAX / 100 * 100, 0, INT_MAX, true, INT_MAX / 100 * 100 - 200},
         // Main time spent before the clock entered byo-yomi: the first move of byo-yomi.
         {"main time spent, Canadian to come", 19, 6000, 500, 1, 0, 0, 1, 0, false, 300},
         {"main time spent, 25 stones to come", 19, 6000, 30000, 25, 0, 0, 25, 0, false, 1192},

@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const int n : {-1, length / 2}) {
         try {
-            const Game game = game_from_sgf(root.get(), n);
+            const Game game = game_from_sgf_nodes(root.get(), n);
             check_position(game, false);
             check(game.history.size() == game.move_number + 1);
             // The game is the position the replay reaches at main-line node n.
@@ -165,6 +165,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   game.hash_history == last.hash_history);
         } catch (const SgfError&) {
             // A main line that replays whole replays in part too.
+            check(!replayed);
+        }
+    }
+    // Counted in moves: the position before a move keeps its bookkeeping, and has no more
+    // moves than the whole main line.
+    for (const int move : {1, length / 2 + 1}) {
+        try {
+            const Game game = game_from_sgf(root.get(), move);
+            check_position(game, false);
+            check(game.history.size() == game.move_number + 1);
+            check(game.hash_history.back() == game.hash);
+        } catch (const SgfError&) {
             check(!replayed);
         }
     }
