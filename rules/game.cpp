@@ -105,7 +105,7 @@ void Game::restart_history() {
 
 void Game::start_after_handicap(int stones) {
     // The handicap is set before the history restarts, so that undo back to the start keeps it.
-    to_move = WHITE;
+    set_to_move(WHITE);
     handicap = stones;
     restart_history();
 }

@@ -187,6 +187,8 @@ TEST(Game, FixedHandicap) {
         EXPECT_EQ(g.stones_on_board[BLACK], static_cast<int>(expected.size()));
         for (const std::string& p : expected) EXPECT_EQ(g.squares[vertex_at(g, p)], BLACK) << p;
         EXPECT_EQ(g.to_move, WHITE);
+        EXPECT_TRUE(fixture::position_is_consistent(g));
+        EXPECT_EQ(g.hash_history.back(), g.hash);
         EXPECT_EQ(g.handicap, c.stones);
         EXPECT_EQ(g.move_number, 0u);
         EXPECT_EQ(g.history.size(), 1u);
