@@ -25,7 +25,7 @@ public:
     std::atomic<int> playouts;
     std::atomic<int> black_wins;
     // Held by add_playout for its one pass over the counters.
-    ShortSpinLock lock;
+    SpinLock lock;
 
     // The process-wide instance, created (all zero) on first use.
     static OwnershipStats* get();

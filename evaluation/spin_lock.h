@@ -1,21 +1,19 @@
-// The busy-waiting locks of the ownership statistics, of search nodes and of the transposition
-// table.  Critical sections are a few loads and stores or one pass over a board's counters (a
-// node's expansion excepted), so spinning beats a sleeping mutex here.
+// The busy-waiting lock of the ownership statistics, of search nodes and of the transposition
+// table.  Every critical section is short: a few loads and stores, one pass over a board's
+// counters, or the install of a node's children (an expansion computes the priors before it
+// takes the node's lock), so spinning beats a sleeping mutex here.
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
-// A test-and-test-and-set lock.  NAPS says how a long wait is passed: with naps of 20 us, for a
-// lock whose holder may take long (a node's expansion runs a network pass under its lock), or
-// by yielding the processor for as long as it lasts, for a lock held only for one short pass,
-// where a nap would outlast many holds and leave the waiter behind its rivals.
-template <bool NAPS>
-class BasicSpinLock {
+// A test-and-test-and-set lock.  A long wait yields the processor for as long as it lasts,
+// without napping: every hold is short, so a nap would outlast many holds and leave the waiter
+// behind its rivals, while a yield still hands the processor to a holder that was descheduled.
+class SpinLock {
 public:
     void lock() {
         for (;;) {
@@ -29,13 +27,9 @@ public:
 #if defined(__x86_64__) || defined(__i386__)
                     _mm_pause();
 #endif
-                } else if (!NAPS) {
+                } else {
                     std::this_thread::yield();
                     spins = 0;
-                } else if (spins < 256) {
-                    std::this_thread::yield();
-                } else {
-                    std::this_thread::sleep_for(std::chrono::microseconds(20));
                 }
             }
         }
@@ -45,12 +39,6 @@ public:
 private:
     std::atomic<bool> locked_{false};
 };
-
-// Search nodes and transposition-table slots.
-using SpinLock = BasicSpinLock<true>;
-// The ownership counters: every finished playout holds it for one pass, so waiters are many
-// and each wait is short.
-using ShortSpinLock = BasicSpinLock<false>;
 
 // Holds a SpinLock for the life of the guard.
 class SpinGuard {
