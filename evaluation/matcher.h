@@ -30,8 +30,9 @@ public:
         float weight;
     };
 
-    // Builds both tables from the built-in list.  Runs on one thread while no playout runs;
-    // about 30 ms.
+    // Builds both tables from the built-in list; then, when tuning_parameters holds one gene per
+    // class of 3x3 codes (a genetic tuner's candidate), multiplies the weight of every code by its
+    // class's gene.  Runs on one thread while no playout runs; a few milliseconds.
     Matcher();
     // Builds both tables from the given list (any list of distinct canonical codes with
     // positive weights; a code listed twice keeps its first weight, a code that is not
@@ -40,8 +41,9 @@ public:
     Matcher(const Matcher&) = delete;
     Matcher& operator=(const Matcher&) = delete;
 
-    // The process-wide instance, built on the first call.  The first call comes from start-up
-    // before any other thread exists, so it takes no lock.
+    // The process-wide instance, built on the first call (start-up makes it before any other
+    // thread exists).  Once built, a call is one acquire load; until then callers wait on a mutex
+    // while one of them builds it, so a first call from several threads at once is safe too.
     static Matcher* get();
     // Destroys the process-wide instance and makes m (owned from now on) the current one.
     // Only while no playout runs.

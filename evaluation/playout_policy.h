@@ -45,8 +45,10 @@ int play_policy_move(Position& position, PolicyScratch& scratch, int colour);
 // The 20-bit 3x3 pattern code of a vertex (layout in matcher.h).
 int pattern3x3_code(const Board& board, int vertex);
 
-// The random-move filter: false for the ko point, an eye of colour, and a point where colour's
-// stone would be captured at once with nothing captured (suicide).
+// The random-move filter: false for the ko point, a true eye of colour, and a point whose four
+// neighbours are all the other colour's stones or the edge with none of those strings in atari
+// (a suicide that captures nothing).  A point that fills the last liberty of colour's own string
+// passes, suicide though it is: stage 2 only divides its weight by 64, as for any self-atari.
 bool is_playout_candidate(const Position& position, int colour, int vertex);
 
 namespace playout_policy {

@@ -136,7 +136,7 @@ PlayoutResult Search::simulate(SuperkoPosition& pos, SearchNode& node) {
     TranspositionTable& table = TranspositionTable::get();
     table.probe(h, node);
 
-    // The child list is copied once (without the lock); selection and the all-moves-as-first
+    // The child list is copied once (SearchNode::children); selection and the all-moves-as-first
     // update work on the copy (children are never freed while simulations run).
     SearchNode::ChildList list;
     node.children(list);
@@ -211,8 +211,10 @@ void Search::prune_superko_root_moves() {
 
 template <class StopTest>
 void Search::run_threads(StopTest stop) {
-    // The process-wide tables are created here, single-threaded, if start-up has not done so;
-    // their lazy creation takes no lock.
+    // The process-wide tables are created here, before any worker starts, if start-up has not
+    // done so.  Their lazy creation is safe from any thread (function-local statics, the
+    // matcher's mutex), but made here no worker waits at its first simulation while another
+    // builds a table or loads the network.
     TranspositionTable::get();
     OwnershipStats::get();
     Matcher::get();

@@ -54,8 +54,9 @@ public:
     // network priors the best of prior-weighted win rate and exploration among the children whose
     // prior is at least a fifth of the first's; with feature priors the best blend of
     // all-moves-as-first and win rate among the first feature_child_limit valid children.
-    // nullptr when no child is valid.  Copies the child list (without a lock); the children's
-    // statistics are read with relaxed loads.
+    // nullptr when no child is valid.  Copies the child list (SearchNode::children: without the
+    // lock unless the copy overlapped a write); the children's statistics are read with relaxed
+    // loads.
     SearchNode* select_child(SearchNode& node, int colour);
     // How many valid children feature-prior selection looks at, for a node's visits: 2, growing
     // with the logarithm of the visits (3 from 29, 4 from 40, 8 from 149, 16 from 2136).

@@ -41,8 +41,9 @@ bool is_candidate(const SuperkoPosition& pos, int v) {
 }
 
 // The children of an expansion, in list order: the best MAX_CHILDREN candidates by prior with
-// their thresholds, made side by side in one block of memory, returned through `block`.  Reads
-// only the position and the process-wide tables.
+// their thresholds, made side by side in one block of memory, returned through `block`.  Touches
+// no node of the tree: reads the position, the process-wide tables and the ownership
+// statistics, and draws the network's symmetry from the thread's generator.
 void make_children(const SuperkoPosition& pos, bool use_network, bool root_flag, SearchNode::ChildList& list,
                    SearchNode** block) {
     std::vector<std::pair<float, int>> candidates;

@@ -13,7 +13,7 @@
 // Statistics are atomics read anywhere with relaxed loads.  visits and black_wins are written
 // together under the node's own lock (a relaxed load and store), so that the pair stored into
 // the transposition table belongs together; the all-moves-as-first pair is raised by atomic
-// read-modify-writes without the lock, since every simulation raises many siblings' counts.  A
+// read-modify-writes that need no lock, since every simulation raises many siblings' counts.  A
 // reader may see one update half applied (visits raised, black_wins not yet), which moves a win
 // rate by at most one result; no reader needs the fields to agree exactly.
 //

@@ -28,8 +28,9 @@ public:
         int visits = 0;
     };
 
-    // The one table, created with all entries zero on the first call.  Creation is not locked:
-    // every search calls this on its starting thread before any worker runs.
+    // The one table, created with all entries zero on the first call (a function-local static,
+    // so a first call from several threads at once is safe); every search makes a call on its
+    // starting thread before any worker runs, so that no worker waits for the creation.
     static TranspositionTable& get();
 
     // Slot of a hash: its low 32 bits, unsigned, modulo SIZE.  One entry per slot.
@@ -48,7 +49,7 @@ private:
 
     // 32 bytes: two slots to a cache line.
     struct Slot {
-        SpinLock lock;                       // held by a store
+        SpinLock lock;                       // held by a store, and by a read that overlapped one
         std::atomic<unsigned> version{0};    // odd while a store writes the fields below
         std::atomic<uint64_t> hash{0};
         std::atomic<double> black_wins{0.0};

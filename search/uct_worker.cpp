@@ -11,8 +11,9 @@ void UCTWorker::operator()() {
     int since_check = 0;
     bool saturated = false;
     do {
-        // The visit limit is looked at now and then, not per simulation, to keep the root's lock
-        // out of the loop; the headroom below INT_MAX covers the simulations in between.
+        // The visit limit is looked at once per 1024 simulations, not after each: it only guards
+        // the counts against overflow, and its headroom below INT_MAX covers the simulations in
+        // between.
         if (++since_check >= 1024) {
             since_check = 0;
             saturated = search_->saturated();

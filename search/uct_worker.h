@@ -11,7 +11,8 @@ public:
         : game_(&game), search_(&search), root_(&root) {}
 
     // Simulates from a private copy of the game's position once, then again for as long as the
-    // search's running flag stays set and its simulation limit is not reached.
+    // search's running flag stays set and its simulation limit is not reached; once the search
+    // is saturated (Search::saturated) it waits, without simulating, for the flag to clear.
     void operator()();
 
 private:
