@@ -12,7 +12,10 @@
 std::string move_to_sgf(const Board& board, int vertex);
 
 // The SGF text of the game: a header with board size, komi, player names and a result from
-// the Monte-Carlo final score of the current position, the handicap (HA, when there is one)
-// and the stones of the start position (AB, AW), then every move of the history, ten to a
-// line.  The game is not changed.
+// the Monte-Carlo final score of the current position ("RE[0]" for a draw), the handicap (HA,
+// when there is one), the stones of the start position (AB, AW) and its side to move (PL, where
+// the first move does not give it), then a node per step of the history, ten to a line: a
+// move in the colour that played it, or a setup node (AE, AB, AW, PL), each followed where
+// needed by a node of the side to move, komi or handicap it left.  Read back, the text gives
+// the same history, entry by entry.  The game is not changed.
 std::string sgf_from_game(const Game& game);

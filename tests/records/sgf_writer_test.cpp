@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,7 +83,7 @@ TEST_F(SgfWriter, PointTexts) {
 
 TEST_F(SgfWriter, Layout) {
     EXPECT_EQ(sgf_from_game(new_game(19)), header(19, "7.5", "W+7.5") + "\n)");
-    EXPECT_EQ(sgf_from_game(new_game(9, 0.0f)), header(9, "0", "W+0") + "\n)");
+    EXPECT_EQ(sgf_from_game(new_game(9, 0.0f)), header(9, "0", "0") + "\n)");
     EXPECT_EQ(sgf_from_game(new_game(9, -2.5f)), header(9, "-2.5", "B+2.5") + "\n)");
 
     Game handicap = new_game(19, 0.5f);
@@ -163,6 +165,176 @@ TEST_F(SgfWriter, WriterDoesNotChangeTheGame) {
     EXPECT_EQ(game.hash_history, before.hash_history);
     EXPECT_EQ(game.history.size(), before.history.size());
     EXPECT_EQ(game.move_number, before.move_number);
+}
+
+// The fields of a history entry that a record decides; "" when they agree, else the first
+// that differs.
+std::string step_difference(const SuperkoPosition& a, const SuperkoPosition& b) {
+    if (a.board_size != b.board_size) return "size";
+    if (!std::equal(a.squares, a.squares + a.num_vertices, b.squares)) return "squares";
+    if (a.to_move != b.to_move) return "to_move";
+    if (a.prisoners[BLACK] != b.prisoners[BLACK] || a.prisoners[WHITE] != b.prisoners[WHITE]) return "prisoners";
+    if (a.hash != b.hash || a.ko_hash != b.ko_hash) return "hash";
+    if (a.komi != b.komi) return "komi";
+    if (a.handicap != b.handicap) return "handicap";
+    // 0 and -1 both say there is no ko point (a new game, a move that made none).
+    if (a.passes != b.passes || std::max(a.ko_point, 0) != std::max(b.ko_point, 0)) return "passes or ko";
+    if (a.move_number != b.move_number || a.last_move != b.last_move || a.previous_move != b.previous_move) {
+        return "moves";
+    }
+    return "";
+}
+
+// The game written, read back and compared with the game entry by entry: "" when every entry
+// agrees, else where and what differs.  *text is the written text.
+std::string round_trip_difference(const Game& game, std::string* text) {
+    *text = sgf_from_game(game);
+    std::string error;
+    const Game back = records_test::replayed_game(text->substr(2), &error);
+    if (!error.empty()) return "read back: " + error;
+    if (back.history.size() != game.history.size()) {
+        return "entries " + std::to_string(back.history.size()) + " for " + std::to_string(game.history.size());
+    }
+    for (std::size_t k = 0; k < game.history.size(); ++k) {
+        if (const std::string d = step_difference(back.history[k], game.history[k]); !d.empty()) {
+            return "entry " + std::to_string(k) + ": " + d;
+        }
+    }
+    return "";
+}
+
+// A record read, written and read again is the same game step by step: setup nodes stay setup,
+// each move keeps the colour that played it, PL alone and game information below the root
+// survive.  The text shows how each is written.
+TEST_F(SgfWriter, RecordsComeBackStepByStep) {
+    struct Case {
+        const char* name;
+        const char* record;
+        const char* written;  // a part of the written text
+    };
+    const Case cases[] = {
+        {"setup after the root", "SZ[19];B[pd];W[dp];B[pq];W[nq];AB[aa];B[qk]", ";W[nq];AB[aa]PL[B];B[qk])"},
+        {"setup removing and adding", "SZ[9];B[ee];W[cc];B[gg];AE[ee]AW[dd][ff];W[ee]",
+         ";B[gg];AE[ee]AW[dd][ff]PL[W];W[ee])"},
+        {"setup, PL and a move in one node", "SZ[9];B[ee];AW[cc]PL[W]W[gg];B[cg]", ";B[ee];AW[cc]PL[W];W[gg];B[cg])"},
+        {"setup changing nothing", "SZ[9];B[ee];AB[ee];W[cc]", ";B[ee];AE[aa]PL[W];W[cc])"},
+        {"PL alone", "SZ[9];B[ee];PL[B];B[cc];W[gg];PL[W];PL[B]", ";B[ee];PL[B];B[cc];W[gg])"},
+        {"two moves of one colour", "SZ[9];B[ee];B[cc];W[gg];W[gc]", ";B[ee];B[cc];W[gg];W[gc])"},
+        {"passes of one colour", "SZ[9];B[ee];B[];W[cc];B[];B[]", ";B[ee];PL[B];B[tt];W[cc];B[tt];PL[B];B[tt])"},
+        {"root handicap", "SZ[19]HA[3]AB[dp][pd][dd];W[pp];B[qq];W[dj]", "HA[3]AB[dp][dd][pd]\n;W[pp]"},
+        {"root handicap, no move", "SZ[9]HA[2]AB[cc][gg]", "HA[2]AB[cc][gg]\n)"},
+        {"root stones, White to move, no move", "SZ[9]AB[cc]AW[gg]PL[W]", "AB[cc]AW[gg]PL[W]\n)"},
+        {"root stones, the first move not the side to move", "SZ[9]AB[cc]PL[B];W[ee]", "AB[cc]PL[B]\n;W[ee])"},
+        {"White first on an empty board", "SZ[9]PL[W];W[ee];B[cc]", "PL[W]\n;W[ee];B[cc])"},
+        {"passes beyond four", "SZ[9];B[ee];W[];B[];W[];B[];W[];B[cc];W[tt]", ";W[tt];B[cc];W[tt])"},
+        {"passes on 21x21", "SZ[21];B[kk];W[];B[jj]", ";B[kk];W[];B[jj])"},
+        {"suicide", "SZ[9]AB[ba][ab];W[aa];B[cc]", "AB[ab][ba]\n;W[aa];B[cc])"},
+        {"komi and handicap below the root", "SZ[9]KM[6.5];B[ee]KM[0.5];W[cc];HA[2]KM[3];B[gg]",
+         "KM[0.5]PB[Norvu 0.6.2]"},
+        {"komi below the root, in a node of its own", "SZ[9]KM[6.5];B[ee];W[cc];HA[2]KM[3];B[gg]",
+         ";B[ee];W[cc];KM[3]HA[2];B[gg])"},
+        {"ko", "SZ[9]AW[ba][ab][bc][cb]AB[ca][db][cc];B[bb];W[ee]", "\n;B[bb];W[ee])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const Game game = records_test::replayed_game(c.record, &error);
+        ASSERT_EQ(error, "");
+        std::string text;
+        EXPECT_EQ(round_trip_difference(game, &text), "") << text;
+        EXPECT_NE(text.find(c.written), std::string::npos) << text;
+    }
+
+    // A game made through "play": passes of the colour not to move and two stones of one
+    // colour.  Its history keeps the side to move before each pass, so a pass is written as
+    // that side's, then PL gives the turn the game has after it.
+    Game game = new_game(9);
+    game.play_move(BLACK, game.xy_to_vertex(4, 4));
+    game.play_pass_of(WHITE);
+    game.play_pass_of(WHITE);
+    game.play_move(BLACK, game.xy_to_vertex(2, 2));
+    game.play_move(BLACK, game.xy_to_vertex(6, 6));
+    std::string text;
+    EXPECT_EQ(round_trip_difference(game, &text), "") << text;
+    EXPECT_NE(text.find(";B[ee];W[tt];B[tt];PL[B];B[cg];B[gc])"), std::string::npos) << text;
+}
+
+// Real records and the layouts of SGF editors (handicap, setup below the root, problems with
+// PL, variations) come back step by step along their main lines.
+TEST_F(SgfWriter, SampleRecordsComeBackStepByStep) {
+    std::vector<std::string> paths = records_test::sample_games();
+    for (const auto& entry : std::filesystem::directory_iterator(NORVU_SOURCE_DIR "/tests/records/editors")) {
+        if (entry.path().extension() == ".sgf") {
+            paths.push_back(entry.path().string());
+        }
+    }
+    ASSERT_GE(paths.size(), 16u);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        Game game;
+        ASSERT_NO_THROW(game = load_sgf_game(path, -1));
+        std::string text;
+        EXPECT_EQ(round_trip_difference(game, &text), "") << text;
+    }
+}
+
+// A drawn result is RE[0]: a board split evenly between two living walls, komi 0.
+TEST_F(SgfWriter, ADrawIsWrittenAsZero) {
+    std::string error;
+    const Game game = records_test::replayed_game("SZ[9]KM[0]AB[da:di]AW[fa:fi];B[];W[]", &error);
+    ASSERT_EQ(error, "");
+    std::string text;
+    EXPECT_EQ(round_trip_difference(game, &text), "");
+    EXPECT_EQ(text, header(9, "0", "0") + "AB[di][dh][dg][df][de][dd][dc][db][da]AW[fi][fh][fg][ff][fe][fd][fc][fb][fa]"
+                                          "\n;B[tt];W[tt])");
+}
+
+// Seeded random records of moves of either colour, passes, setup nodes, PL-only nodes and komi
+// changes: each comes back entry by entry.
+TEST_F(SgfWriter, RandomRecordsComeBackStepByStep) {
+    int setups = 0;
+    for (const int size : {5, 9, 19}) {
+        for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE(std::to_string(size) + " seed " + std::to_string(seed));
+            Rng rng(seed);
+            SgfNode root;
+            root.properties["SZ"] = {std::to_string(size)};
+            SgfNode* leaf = &root;
+            auto point = [&] {
+                const char x = static_cast<char>('a' + rng.randint(size));
+                const char y = static_cast<char>('a' + rng.randint(size));
+                return std::string{x, y};
+            };
+            for (int n = 0; n < 3 * size; ++n) {
+                SgfNode node;
+                const std::uint32_t kind = rng.randint(20);
+                if (kind < 2) {
+                    const char* names[3] = {"AE", "AB", "AW"};
+                    for (int k = 0; k < 1 + static_cast<int>(rng.randint(3)); ++k) {
+                        node.properties[names[rng.randint(3)]].push_back(point());
+                    }
+                    ++setups;
+                } else if (kind == 2) {
+                    node.properties["PL"] = {rng.randint(2) ? "B" : "W"};
+                } else if (kind == 3) {
+                    node.properties["KM"] = {std::to_string(rng.randint(10)) + ".5"};
+                } else {
+                    node.properties[rng.randint(3) ? "B" : "W"] = {kind == 4 ? "" : point()};
+                }
+                SgfNode* added = leaf->add_child(node);
+                try {
+                    game_from_sgf(&root, -1);
+                    leaf = added;
+                } catch (const SgfError&) {
+                    leaf->children.clear();  // a stone on an occupied point: left out
+                }
+            }
+            const Game game = game_from_sgf(&root, -1);
+            std::string text;
+            EXPECT_EQ(round_trip_difference(game, &text), "") << text;
+        }
+    }
+    EXPECT_GT(setups, 50);
 }
 
 // Games written and read back give the same moves, start position and result.
