@@ -56,8 +56,9 @@ void gtp_genesplit(Game&, int id, const std::string& text) {
     const std::string name = file_argument(text);
     auto tuner = std::make_unique<GeneticTuner>();
     try {
-        if (!tuner->genesplit(name)) {
-            gtp_fail_printf(id, "%s: %s", GeneticTuner::NOTHING_TO_SPLIT, name.c_str());
+        std::string failure;
+        if (!tuner->genesplit(name, &failure)) {
+            gtp_fail_printf(id, "%s", failure.c_str());
             return;
         }
     } catch (const SgfError& e) {
@@ -74,6 +75,6 @@ void gtp_nettune(Game&, int id, const std::string& text) {
     if (trainer.nettune(name, &failure)) {
         gtp_printf(id, "%s", "");
     } else {
-        gtp_fail_printf(id, "%s: %s", failure.c_str(), name.c_str());
+        gtp_fail_printf(id, "%s", failure.c_str());
     }
 }

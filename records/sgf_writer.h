@@ -17,5 +17,6 @@ std::string move_to_sgf(const Board& board, int vertex);
 // the first move does not give it), then a node per step of the history, ten to a line: a
 // move in the colour that played it, or a setup node (AE, AB, AW, PL), each followed where
 // needed by a node of the side to move, komi or handicap it left.  Read back, the text gives
-// the same history, entry by entry.  The game is not changed.
+// the same history, entry by entry, but for what SGF cannot hold: a resignation reads as a
+// pass, and the start keeps no prisoners or earlier moves.  The game is not changed.
 std::string sgf_from_game(const Game& game);

@@ -18,6 +18,7 @@
 #include "records/sgf_writer.h"
 #include "rules/log.h"
 #include "search/search.h"
+#include "tools/output_file.h"
 
 namespace {
 
@@ -29,10 +30,39 @@ constexpr float NO_ERROR = 1000.0f;
 constexpr float ELITE_MARGIN = 0.00001f;
 
 void write_text(const std::string& name, const std::string& text) {
-    // A file that cannot be created is passed over, as the log line after it says nothing of
-    // the file itself.
+    // A matcher file that cannot be created is passed over: the evolution goes on, and the
+    // log shows each best error.
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name.c_str(), "wb"), std::fclose);
     if (file) std::fwrite(text.data(), 1, text.size(), file.get());
+}
+
+// Whether a file name is one that genesplit writes: a decimal number without leading zeros,
+// then ".sgf".
+bool is_numbered_file(const std::string& name) {
+    const std::size_t digits = name.size() - std::min<std::size_t>(name.size(), 4);
+    if (digits == 0 || name.compare(digits, 4, ".sgf") != 0 || name[0] == '0') {
+        return false;
+    }
+    return std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(digits),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The numbered files of a folder (none when it cannot be listed), by their numbers.
+std::vector<std::string> numbered_files(const char* folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (is_numbered_file(name)) {
+            names.push_back(name);
+        }
+    }
+    // Without leading zeros, the shorter number is the smaller one.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return names;
 }
 
 void write_genes(const Genes& genes, float error) {
@@ -111,14 +141,20 @@ float GeneticTuner::mean_error() {
     return sum / static_cast<float>(total);
 }
 
-void GeneticTuner::load_pools() {
+void GeneticTuner::load_pools(int files_per_folder) {
     const struct {
         const char* folder;
         float target;
     } kinds[] = {{WIN_FOLDER, 1.0f}, {LOSS_FOLDER, 0.0f}, {DRAW_FOLDER, 0.5f}};
     for (const auto& kind : kinds) {
-        for (int n = 1; n <= FILES_PER_PREFIX; n++) {
-            const std::string name = position_file_name(kind.folder, n);
+        const std::vector<std::string> names = numbered_files(kind.folder);
+        const int read = std::min(static_cast<int>(names.size()), files_per_folder);
+        if (read < static_cast<int>(names.size())) {
+            log_printf("Left out %d files of %s, beyond the first %d by number\n",
+                       static_cast<int>(names.size()) - read, kind.folder, read);
+        }
+        for (int i = 0; i < read; i++) {
+            const std::string name = (std::filesystem::path(kind.folder) / names[i]).string();
             auto root = std::make_unique<SgfNode>();
             Position copy;
             try {
@@ -128,10 +164,11 @@ void GeneticTuner::load_pools() {
                 }
                 root->load_from_string(text);
                 if (root->mainline_move_count() < 1) continue;
-                // The position after at most MAX_DEPTH moves; the rest of the main line must
-                // replay too, or the file is skipped.
+                // The position after at most MAX_DEPTH steps (moves and setup nodes); the rest
+                // of the main line must replay too, or the file is skipped.
                 MainLineReplay replay(*root);
-                while (replay.index() < MAX_DEPTH && replay.next()) {
+                while (replay.game().move_number < static_cast<std::uint64_t>(MAX_DEPTH) &&
+                       replay.next()) {
                 }
                 copy = replay.game();
                 while (replay.next()) {
@@ -235,32 +272,47 @@ std::string GeneticTuner::position_file_name(const char* folder, int n) {
     return (std::filesystem::path(folder) / (std::to_string(n) + ".sgf")).string();
 }
 
-bool GeneticTuner::genesplit(const std::string& path) { return genesplit(path, search_win_rate); }
+bool GeneticTuner::genesplit(const std::string& path, std::string* failure) {
+    return genesplit(path, search_win_rate, failure);
+}
 
-bool GeneticTuner::genesplit(const std::string& path, const Evaluator& evaluate) {
+bool GeneticTuner::genesplit(const std::string& path, const Evaluator& evaluate, std::string* failure) {
     // The collection is split once: reading game g from the file's start each time would make
     // the whole run grow with the square of the collection.
     const std::vector<std::string> games = split_sgf_games(path);
     const int total = static_cast<int>(games.size());
     log_printf("Total games in file: %d\n", total);
-    int loaded = 0;
+    bool searched = false;
+    int written = 0;
+    // The folders this run made: they are removed again when it writes nothing, so that a split
+    // that writes nothing leaves nothing behind.
+    std::vector<const char*> made;
+    // Logs the reason, replies with it (and the collection's name, for a reason that is the
+    // collection's).
+    const auto fail = [&](const std::string& reason, const std::string& reply) {
+        log_printf("%s\n", reason.c_str());
+        if (written == 0) {
+            for (const char* folder : made) {
+                std::error_code error;
+                std::filesystem::remove(folder, error);  // only while it is empty
+            }
+        }
+        if (failure != nullptr) {
+            *failure = reply;
+        }
+        return false;
+    };
     for (int g = 0; g < total; g++) {
         auto root = std::make_unique<SgfNode>();
         Game game;
         try {
+            // The whole main line, as "loadsgf" reads it.
             root->load_from_string(games[g]);
-            game = game_from_sgf(root.get(), 999);
+            game = game_from_sgf(root.get(), -1);
         } catch (const SgfError& e) {
             log_printf("Game %d not loaded: %s\n", g + 1, e.what());
             log_printf("GENETIC moving to next game\n");
             continue;
-        }
-        if (loaded++ == 0) {
-            // A folder that cannot be made shows as files that cannot be written.
-            for (const char* folder : {WIN_FOLDER, LOSS_FOLDER, DRAW_FOLDER}) {
-                std::error_code error;
-                std::filesystem::create_directory(folder, error);
-            }
         }
         // Steps are counted from the moves the game really holds, and each step searches the
         // position at the end of the history it keeps, so that every file written ends with the
@@ -274,26 +326,48 @@ bool GeneticTuner::genesplit(const std::string& path, const Evaluator& evaluate)
             while (game.move_number > t && game.undo_move()) {
             }
             game.history.resize(t + 1);
+            if (!searched) {
+                // The folders are made before the first search, so that one that cannot be made
+                // fails the split before any time is spent.
+                for (const char* folder : {WIN_FOLDER, LOSS_FOLDER, DRAW_FOLDER}) {
+                    std::error_code error;
+                    if (std::filesystem::create_directory(folder, error)) {
+                        made.push_back(folder);
+                    } else if (error || !std::filesystem::is_directory(folder)) {
+                        const std::string reason = std::string("Cannot make folder ") + folder + ": " +
+                                                   (error ? error.message() : std::string("not a folder"));
+                        return fail(reason, reason);
+                    }
+                }
+            }
             const float w = evaluate(game);
+            searched = true;
             log_printf("Score: %f\n", w);
+            const char* folder = nullptr;
             if (0.66f < w && w < 0.9f) {
-                write_text(position_file_name(WIN_FOLDER, g + 1), sgf_from_game(game));
-                log_printf("Dumping WIN\n");
-                done = true;
+                folder = WIN_FOLDER;
             } else if (0.1f < w && w < 0.34f) {
-                write_text(position_file_name(LOSS_FOLDER, g + 1), sgf_from_game(game));
-                log_printf("Dumping LOSS\n");
-                done = true;
+                folder = LOSS_FOLDER;
             } else if ((0.34f < w && w < 0.5f) || (0.5f < w && w < 0.66f)) {
                 log_printf("Skipping\n");
+                done = true;
+            }
+            if (folder != nullptr) {
+                std::string reason;
+                if (!write_whole_file(position_file_name(folder, g + 1), sgf_from_game(game), &reason)) {
+                    // The files written so far stay; the rest of the collection is not searched.
+                    return fail(reason, reason);
+                }
+                written++;
+                log_printf("%s", folder == WIN_FOLDER ? "Dumping WIN\n" : "Dumping LOSS\n");
                 done = true;
             }
         }
         log_printf("GENETIC moving to next game\n");
     }
-    if (loaded == 0) {
-        log_printf("%s\n", NOTHING_TO_SPLIT);
-        return false;
+    if (written == 0) {
+        const std::string reason = searched ? NOTHING_DECIDED : NOTHING_TO_SPLIT;
+        return fail(reason, reason + ": " + path);
     }
     return true;
 }

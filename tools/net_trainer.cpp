@@ -12,6 +12,7 @@
 #include "records/sgf_collection.h"
 #include "records/sgf_node.h"
 #include "rules/log.h"
+#include "tools/output_file.h"
 
 namespace {
 
@@ -70,26 +71,21 @@ void gather_game(const SgfNode& root, std::vector<TrainingRecord>& records) {
     }
 }
 
-bool write_records(const char* path, const std::vector<TrainingRecord>& records, bool testing,
+// The records of one of the two files (testing: every TEST_EVERY-th record) into its
+// temporary file.
+void write_records(OutputFile& file, const std::vector<TrainingRecord>& records, bool testing,
                    int& written) {
     written = 0;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "wb"), std::fclose);
-    if (!file) {
-        log_printf("Cannot write %s\n", path);
-        return false;
-    }
     for (std::size_t k = 0; k < records.size(); ++k) {
         if ((k % NetTrainer::TEST_EVERY == 0) != testing) {
             continue;
         }
         const auto bytes = NetTrainer::encode(records[k]);
-        if (std::fwrite(bytes.data(), bytes.size(), 1, file.get()) != 1) {
-            log_printf("Cannot write %s\n", path);
-            return false;
+        if (!file.write(bytes.data(), bytes.size())) {
+            return;
         }
         ++written;
     }
-    return true;
 }
 
 }  // namespace
@@ -161,7 +157,7 @@ bool NetTrainer::nettune(const std::string& filename, std::string* failure) {
     } catch (const SgfError& e) {
         log_printf("%s: %s\n", e.what(), filename.c_str());
         if (failure != nullptr) {
-            *failure = e.what();
+            *failure = std::string(e.what()) + ": " + filename;
         }
         return false;
     }
@@ -169,14 +165,26 @@ bool NetTrainer::nettune(const std::string& filename, std::string* failure) {
         // Writing would only empty the files that an earlier run filled.
         log_printf("%s: %s and %s are kept\n", NOTHING_TO_WRITE, TRAIN_FILE, TEST_FILE);
         if (failure != nullptr) {
-            *failure = NOTHING_TO_WRITE;
+            *failure = std::string(NOTHING_TO_WRITE) + ": " + filename;
         }
         return false;
     }
+    // Both files are written whole before either replaces an earlier one, so that a failure
+    // leaves the pair of an earlier run as it was.
     int training = 0;
     int testing = 0;
-    write_records(TRAIN_FILE, records, false, training);
-    write_records(TEST_FILE, records, true, testing);
+    OutputFile train(TRAIN_FILE);
+    OutputFile test(TEST_FILE);
+    write_records(train, records, false, training);
+    write_records(test, records, true, testing);
+    if (!(train.close() && test.close() && train.replace() && test.replace())) {
+        const std::string& reason = !train.failure().empty() ? train.failure() : test.failure();
+        log_printf("%s\n", reason.c_str());
+        if (failure != nullptr) {
+            *failure = reason;
+        }
+        return false;
+    }
     log_printf("writing: %d training positions.\n%d testing positions.\n", training, testing);
     log_printf("Gathering pass done.\n");
     return true;

@@ -35,8 +35,10 @@ public:
     static constexpr const char* NOTHING_TO_WRITE = "No training position in the collection";
 
     // Gathers, shuffles and writes the records of the collection.  False, with a log line
-    // and the reason in failure, when the file cannot be opened ("Error opening file") or
-    // gives no record (NOTHING_TO_WRITE); no file is written then.
+    // and the reason in failure (the text of a failure reply), when the collection cannot be
+    // opened ("Error opening file: <name>"), gives no record ("NOTHING_TO_WRITE: <name>") or
+    // a file cannot be written ("Cannot write <file>: <the system's reason>"); the files of an
+    // earlier run are then kept as they were.
     bool nettune(const std::string& filename, std::string* failure = nullptr);
     // Appends the records of every game of the file and shuffles them ("Shuffling training
     // data..." on the log stream, only when there is a record).  Throws SgfError

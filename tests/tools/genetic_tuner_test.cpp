@@ -163,7 +163,7 @@ TEST_F(GeneDir, PoolsComeFromTheNumberedFilesAndEmptyPoolsAreRefused) {
     }
     write("win/1.sgf", "(;GM[1]SZ[9];B[ee];W[cc];B[gg])");
     write("win/3.sgf", "(;GM[1]SZ[9];B[ee])");                // after a gap
-    write("win/7001.sgf", "(;GM[1]SZ[9];B[ee])");             // beyond the last number
+    write("win/7001.sgf", "(;GM[1]SZ[9];B[ee])");             // any number is read
     write("loss/2.sgf", "(;GM[1]SZ[9];B[ee];W[dd])");
     write("loss/4.sgf", "(;GM[3];B[ee])");                    // not Go
     write("loss/5.sgf", "(;GM[1]SZ[9];B[ee];W[ee])");         // occupied point
@@ -175,14 +175,51 @@ TEST_F(GeneDir, PoolsComeFromTheNumberedFilesAndEmptyPoolsAreRefused) {
     testing::internal::CaptureStderr();
     tuner.load_pools();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Loaded 2 winning, 1 losing positions, 0 drawn\n");
-    ASSERT_EQ(tuner.win_pool.size(), 2u);
+              "Loaded 3 winning, 1 losing positions, 0 drawn\n");
+    ASSERT_EQ(tuner.win_pool.size(), 3u);
     // The last position of the main line: three stones, White to move.
     const Position& first = tuner.win_pool[0];
     EXPECT_EQ(first.board_size, 9);
     EXPECT_EQ(first.to_move, WHITE);
     EXPECT_EQ(first.get_square(first.xy_to_vertex(6, 2)), BLACK);
     EXPECT_EQ(tuner.loss_pool[0].to_move, BLACK);
+}
+
+// genesplit names a file by its game's number in the collection, so the numbers of a large
+// collection lie far above the count of files: every numbered file is read, the lowest numbers
+// first up to the cap, and the log says how many the cap left out.
+TEST_F(GeneDir, EveryNumberedFileIsReadUpToTheCap) {
+    for (const char* folder : {"win", "loss"}) {
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+    }
+    write("win/7002.sgf", "(;GM[1]SZ[9];B[ee])");
+    write("loss/7003.sgf", "(;GM[1]SZ[9];B[ee];W[cc])");
+    GeneticTuner only_high;
+    testing::internal::CaptureStderr();
+    only_high.load_pools();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Loaded 1 winning, 1 losing positions, 0 drawn\n");
+
+    // One stone more in each file, by number; names genesplit does not write are not read.
+    const std::string moves[] = {";B[aa]", ";W[ba]", ";B[ca]", ";W[da]"};
+    const char* numbers[] = {"123456", "40", "5", "1000"};
+    for (int i = 0; i < 4; ++i) {
+        std::string text = "(;GM[1]SZ[9]";
+        for (int k = 0; k < 4 - i; ++k) text += moves[k];
+        write(std::string("win/") + numbers[i] + ".sgf", text + ")");
+    }
+    for (const char* other : {"win/07.sgf", "win/8.sgf.part", "win/x.sgf", "win/9.SGF", "win/.sgf"}) {
+        write(other, "(;GM[1]SZ[9];B[ee])");
+    }
+    GeneticTuner capped;
+    testing::internal::CaptureStderr();
+    capped.load_pools(3);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Left out 2 files of win, beyond the first 3 by number\n"
+              "Loaded 3 winning, 1 losing positions, 0 drawn\n");
+    ASSERT_EQ(capped.win_pool.size(), 3u);
+    EXPECT_EQ(capped.win_pool[0].move_number, 2u);  // 5.sgf
+    EXPECT_EQ(capped.win_pool[1].move_number, 3u);  // 40.sgf
+    EXPECT_EQ(capped.win_pool[2].move_number, 1u);  // 1000.sgf
 }
 
 TEST_F(GeneDir, EvolutionLogsAndWritesEachNewBest) {
@@ -266,6 +303,95 @@ TEST_F(GeneDir, SplitWalksBackSevenMovesAndNamesFilesByGame) {
     SgfNode root;
     root.load_from_file(GeneticTuner::position_file_name("win", 3), 0);
     EXPECT_EQ(root.mainline_move_count(), 7);
+}
+
+// The fields of a history entry that a record decides; "" when they agree.
+std::string entry_difference(const SuperkoPosition& a, const SuperkoPosition& b) {
+    if (!std::equal(a.squares, a.squares + a.num_vertices, b.squares)) return "squares";
+    if (a.to_move != b.to_move || a.hash != b.hash || a.ko_hash != b.ko_hash) return "side or hash";
+    if (a.komi != b.komi || a.handicap != b.handicap || a.passes != b.passes) return "komi or passes";
+    if (a.move_number != b.move_number || a.last_move != b.last_move) return "moves";
+    return "";
+}
+
+// genesplit reads the whole main line, as "loadsgf" does, and the file it writes replays to the
+// game it read, entry by entry, up to the searched position: setup, PL alone, two moves of one
+// colour, a pass and a komi below the root included.
+TEST_F(GeneDir, SplitReadsTheWholeMainLineAndWritesItBack) {
+    std::string edited =
+        "(;GM[1]SZ[19]AB[jj];W[pd];B[dp];W[pq];AB[aa]AW[ba]AE[jj];W[dd];PL[W];W[qk];B[nc];B[pf];W[];"
+        "W[pb];B[qc];KM[0.5];W[kc]";
+    for (int i = 0; i < 23; ++i) {
+        edited += std::string(i % 2 ? ";W[" : ";B[") + static_cast<char>('a' + i % 19) + (i < 19 ? "s" : "r") + "]";
+    }
+    edited += ")\n";
+    std::string comments = "(;GM[1]SZ[19]";
+    for (int i = 0; i < 1000; ++i) comments += ";C[note]";
+    comments += spread_game(30).substr(std::string("(;GM[1]SZ[19]").size());
+    write("games.sgf", edited + comments);
+
+    std::vector<int> searched;
+    testing::internal::CaptureStderr();
+    std::string failure;
+    EXPECT_TRUE(GeneticTuner().genesplit("games.sgf", [&](Game& game) {
+        searched.push_back(static_cast<int>(game.move_number));
+        return searched.size() == 1 ? 0.7f : searched.size() == 2 ? 0.95f : 0.2f;
+    }, &failure));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(searched, (std::vector<int>{19, 14, 7})) << log;
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(files_in("win"), (std::vector<std::string>{"1.sgf"}));
+    EXPECT_EQ(files_in("loss"), (std::vector<std::string>{"2.sgf"}));
+
+    SgfNode source;
+    source.load_from_string(edited.substr(2));
+    const Game game = game_from_sgf(&source, -1);
+    SgfNode written;
+    written.load_from_string(read("win/1.sgf").substr(2));
+    const Game back = game_from_sgf(&written, -1);
+    ASSERT_EQ(back.history.size(), 20u);
+    for (std::size_t k = 0; k < back.history.size(); ++k) {
+        EXPECT_EQ(entry_difference(back.history[k], game.history[k]), "") << k;
+    }
+}
+
+// A split that writes nothing fails with the reason and leaves no folder behind; one that
+// cannot write a file fails with the file and the system's reason, and the files written
+// before it stay.
+TEST_F(GeneDir, SplitFailsWhenItWritesNothingOrCannotWrite) {
+    write("short.sgf", spread_game(15) + spread_game(10));
+    write("undecided.sgf", spread_game(30));
+    struct Case {
+        const char* collection;
+        const char* failure;
+    };
+    for (const Case& c : {Case{"short.sgf", "No game to split in the collection: short.sgf"},
+                          Case{"undecided.sgf", "No searched position of the collection was clearly won or lost: undecided.sgf"}}) {
+        std::string failure;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(GeneticTuner().genesplit(c.collection, [](Game&) { return 0.5f; }, &failure));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_NE(log.find(failure.substr(0, failure.find(':')) + "\n"), std::string::npos) << log;
+        EXPECT_EQ(files_in("."), (std::vector<std::string>{"short.sgf", "undecided.sgf"}));
+    }
+
+    // Game 2's file cannot take its place: the split stops there, game 1's file is whole.
+    write("three.sgf", spread_game(30) + spread_game(30) + spread_game(30));
+    ASSERT_TRUE(std::filesystem::create_directories("win/2.sgf"));
+    int searches = 0;
+    std::string failure;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(GeneticTuner().genesplit("three.sgf", [&](Game&) { return ++searches, 0.7f; }, &failure));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failure, "Cannot write " + GeneticTuner::position_file_name("win", 2) + ": Is a directory");
+    EXPECT_NE(log.find("Dumping WIN\nGENETIC moving to next game\nScore: 0.700000\n" + failure + "\n"),
+              std::string::npos) << log;
+    EXPECT_EQ(searches, 2);
+    EXPECT_EQ(files_in("win"), (std::vector<std::string>{"1.sgf", "2.sgf"}));
+    SgfNode root;
+    root.load_from_file(GeneticTuner::position_file_name("win", 1), 0);
+    EXPECT_EQ(root.mainline_move_count(), 14);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -102,6 +103,33 @@ TEST_F(LearningGtp, CollectionsWithoutPositions) {
     }
 }
 
+// A tool that cannot write its files fails with the file and the system's reason, and what an
+// earlier run wrote stays as it was: "nettune" whose training file's name is taken by a folder,
+// "genesplit" whose folders' names are taken by plain files (before any search).
+TEST_F(LearningGtp, ToolsThatCannotWriteFail) {
+    std::ofstream("games.sgf")
+        << "(;GM[1]SZ[19];B[pd];W[dp];B[pq];W[dd];B[qk];W[nc];B[pf];W[pb];B[qc];W[kc]"
+           ";B[fq];W[cn];B[dr];W[cq];B[jp];W[ek];B[fk];W[gk];B[hk];W[ik])\n";
+    ASSERT_EQ(run({"nettune games.sgf"}), "= \n\n");
+    const std::string test = records("nettune_test.bin");
+    ASSERT_EQ(std::remove("nettune_train.bin"), 0);
+    ASSERT_EQ(system("mkdir nettune_train.bin"), 0);
+    std::ofstream("win") << "a plain file\n";
+    std::ofstream("loss") << "a plain file\n";
+    EXPECT_EQ(run({"nettune games.sgf", "2 genesplit games.sgf", "name"}),
+              "? Cannot write nettune_train.bin: Is a directory\n\n"
+              "?2 Cannot make folder win: File exists\n\n"
+              "= Norvu\n\n");
+    EXPECT_NE(log_.find("Cannot write nettune_train.bin: Is a directory\n"), std::string::npos) << log_;
+    EXPECT_EQ(log_.find("writing: "), std::string::npos) << log_;
+    EXPECT_EQ(log_.find("Score: "), std::string::npos) << log_;
+    EXPECT_EQ(records("nettune_test.bin"), test);
+    EXPECT_EQ(records("win"), "a plain file\n");
+    EXPECT_FALSE(exists("nettune_train.bin.part"));
+    EXPECT_FALSE(exists("nettune_test.bin.part"));
+    EXPECT_FALSE(exists("draw"));
+}
+
 TEST_F(LearningGtp, ToolRepliesAndOutputOrder) {
     // One 15-move game: genesplit searches nothing and writes nothing.
     std::ofstream("games.sgf")
@@ -109,7 +137,7 @@ TEST_F(LearningGtp, ToolRepliesAndOutputOrder) {
            ";B[fq];W[cn];B[dr];W[cq];B[jp])\n";
     EXPECT_EQ(run({"genetune", "3 genesplit games.sgf", "nettune games.sgf", "known_command tune"}),
               "? No position to tune on in the win, loss and draw folders\n\n"
-              "=3 \n\n"
+              "?3 No game to split in the collection: games.sgf\n\n"
               "= \n\n"
               "= false\n\n");
     EXPECT_NE(log_.find("Shuffling training data...writing: 14 training positions.\n"
@@ -118,8 +146,10 @@ TEST_F(LearningGtp, ToolRepliesAndOutputOrder) {
     EXPECT_NE(log_.find("No position to tune on in the win, loss and draw folders\n"),
               std::string::npos);
     EXPECT_NE(log_.find("Total games in file: 1\nGENETIC moving to next game\n"), std::string::npos);
-    EXPECT_FALSE(exists("win/1.sgf"));
-    EXPECT_FALSE(exists("loss/1.sgf"));
+    // A split that writes nothing leaves no folder behind.
+    EXPECT_FALSE(exists("win"));
+    EXPECT_FALSE(exists("loss"));
+    EXPECT_FALSE(exists("draw"));
     EXPECT_TRUE(exists("nettune_train.bin"));
     // The game is left as it was.
     EXPECT_EQ(game_.move_number, 0u);
