@@ -85,7 +85,7 @@ void gtp_komi(Game& game, int id, const std::string& text) {
         gtp_fail_printf(id, "syntax not understood");
         return;
     }
-    game.komi = komi;
+    game.set_komi(komi);
 }
 
 // A colour word and a vertex word.  "pass" as the vertex is a pass by the colour named, and so

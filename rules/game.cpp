@@ -38,6 +38,13 @@ void Game::reset_game() {
     clock.reset_players();
 }
 
+void Game::set_komi(float new_komi) {
+    komi = new_komi;
+    for (SuperkoPosition& entry : history) {
+        entry.komi = new_komi;
+    }
+}
+
 void Game::play_move(int colour, int vertex) {
     if (vertex == PASS || vertex == RESIGN) {
         play_pass();

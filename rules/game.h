@@ -38,6 +38,9 @@ public:
     bool init(int size, float komi = DEFAULT_KOMI);
     // Clears the board for the current size; komi is kept.
     void reset_game();
+    // The komi of the whole game: the current position and every history entry, so that undo
+    // and redo keep it.
+    void set_komi(float new_komi);
     // Plays a move and records it in the history: vertex is an EMPTY on-board point, PASS or
     // RESIGN (nothing is checked, the move limit included; a resignation is played as a pass
     // by the side to move, whatever the colour, and recorded as RESIGN).

@@ -614,6 +614,10 @@ TEST_F(GtpTest, KomiSentBeforeBoardsizeIsKept) {
     EXPECT_EQ(run({"boardsize 13", "mc_score"}), "= \n\n= W+0.5\n\n");
     EXPECT_EQ(game.history.front().komi, 0.5f);
     EXPECT_EQ(run({"undo", "komi 7", "clear_board", "mc_score"}), "? cannot undo\n\n= \n\n= \n\n= W+7.0\n\n");
+    // A komi sent during the game is the game's: undo keeps it.
+    EXPECT_EQ(run({"play b d4", "play w k10", "komi 0.5", "undo", "undo", "mc_score", "play b d4", "undo", "mc_score"}),
+              "= \n\n= \n\n= \n\n= \n\n= \n\n= W+0.5\n\n= \n\n= \n\n= W+0.5\n\n");
+    for (const SuperkoPosition& entry : game.history) EXPECT_EQ(entry.komi, 0.5f);
 }
 
 // "genmove" for the colour that is not to move, and the clean-up's reset of the passes, keep the
