@@ -238,12 +238,12 @@ void SgfNode::load_from_file(const std::string& path, int index) {
 
 void delete_sgf_tree(SgfNode* root) { delete root; }
 
-Game load_sgf_game(const std::string& path, int moves) {
+Game load_sgf_game(const std::string& path, int move_number) {
     std::string text;
     if (!find_sgf_game_text(path, 0, text)) {
         throw SgfError("cannot load file");
     }
     const auto root = std::make_unique<SgfNode>();
     root->load_from_string(text);
-    return game_from_sgf(root.get(), moves);
+    return game_from_sgf(root.get(), move_number);
 }

@@ -100,6 +100,10 @@ private:
     friend Game game_from_sgf_nodes(const SgfNode* root, int n);
     // The game at the root, with the root's own move played or not.
     MainLineReplay(const SgfNode& root, bool root_move);
+    // The two halves of next: moving to the first child with its game information and setup
+    // played (false at the end of the main line), then the node's own move.
+    bool enter_child();
+    void play_own_move();
     const SgfNode* node_;
     int index_ = 0;
     // Per main-line node: the colour of the first move at or after it, which decides the side
@@ -121,12 +125,12 @@ Game game_from_sgf(const SgfNode* root, int move_number);
 // move played), the whole main line for a negative n.
 Game game_from_sgf_nodes(const SgfNode* root, int n);
 
-// The game of the first game in the SGF file at path before move moves (game_from_sgf), as
-// the GTP command "loadsgf" loads it.  Only that part of the main line decides: errors in
+// The game of the first game in the SGF file at path before move move_number (game_from_sgf),
+// as the GTP command "loadsgf" loads it.  Only that part of the main line decides: errors in
 // other variations or further on do not refuse it.  Throws SgfError with the reader's English
 // text on any failure ("cannot load file" for a file without a game); nothing has been changed
 // then.
-Game load_sgf_game(const std::string& path, int moves);
+Game load_sgf_game(const std::string& path, int move_number);
 
 // The vertex of an SGF point text on a board of the given size, or PASS; throws SgfError
 // "Illegal SGF move" for a point off the board.

@@ -351,15 +351,24 @@ MainLineReplay::MainLineReplay(const SgfNode& root, bool root_move) : node_(&roo
     }
 }
 
-bool MainLineReplay::next() {
+bool MainLineReplay::enter_child() {
     const SgfNode* child = node_->child(0);
     if (child == nullptr) {
         return false;
     }
     play_node_setup(*child, game_, false, next_colours_[index_ + 1]);
-    play_node_move(*child, game_);
     node_ = child;
     ++index_;
+    return true;
+}
+
+void MainLineReplay::play_own_move() { play_node_move(*node_, game_); }
+
+bool MainLineReplay::next() {
+    if (!enter_child()) {
+        return false;
+    }
+    play_own_move();
     return true;
 }
 
@@ -371,25 +380,16 @@ Game game_from_sgf(const SgfNode* root, int move_number) {
     // move_number: its setup is played, its move is not, and its colour is to move.
     MainLineReplay replay(*root, false);
     Game& game = replay.game_;
-    const SgfNode* node = root;
     int moves = 0;
-    for (int index = 0;;) {
-        const int colour = played_colour(*node, game.to_move);
-        if (colour >= 0) {
-            if (++moves == move_number) {
-                game.set_to_move(colour);
-                game.refresh_history_entry();
-                break;
-            }
-            play_node_move(*node, game);
-        }
-        node = node->child(0);
-        if (node == nullptr) {
+    do {
+        const int colour = played_colour(replay.node(), game.to_move);
+        if (colour >= 0 && ++moves == move_number) {
+            game.set_to_move(colour);
+            game.refresh_history_entry();
             break;
         }
-        ++index;
-        play_node_setup(*node, game, false, replay.next_colours_[static_cast<std::size_t>(index)]);
-    }
+        replay.play_own_move();
+    } while (replay.enter_child());
     return std::move(game);
 }
 

@@ -44,10 +44,12 @@ bool same_after_move(const SuperkoPosition& a, const SuperkoPosition& b) {
 }
 
 // The move that takes the entry before to the entry after, as SuperkoPosition::play_move plays
-// it: true with its colour in *colour, or false when the step is not a move (a setup).  A
-// pass is the side to move's: the reader hands the turn to a passing colour before the pass,
-// in the entry before it, so the entry's side to move is the colour that passed.
-bool find_move(const SuperkoPosition& before, const SuperkoPosition& after, int* colour) {
+// it: true with its colour in *colour and the position it makes in *made, or false when the
+// step is not a move (a setup).  A pass is the side to move's: the reader hands the turn to a
+// passing colour before the pass, in the entry before it, so the entry's side to move is the
+// colour that passed.
+bool find_move(const SuperkoPosition& before, const SuperkoPosition& after, int* colour,
+               SuperkoPosition* made) {
     const int vertex = after.last_move;
     int candidates[2] = {before.to_move, !before.to_move};
     int count = 2;
@@ -60,9 +62,9 @@ bool find_move(const SuperkoPosition& before, const SuperkoPosition& after, int*
         count = 1;
     }
     for (int k = 0; k < count; ++k) {
-        SuperkoPosition played = before;
-        played.play_move(candidates[k], vertex);
-        if (same_after_move(played, after)) {
+        *made = before;
+        made->play_move(candidates[k], vertex);
+        if (same_after_move(*made, after)) {
             *colour = candidates[k];
             return true;
         }
@@ -171,24 +173,20 @@ std::string sgf_from_game(const Game& game) {
         const SuperkoPosition& before = game.history[k - 1];
         const SuperkoPosition& after = game.history[k];
         int colour = EMPTY;
-        if (find_move(before, after, &colour)) {
+        SuperkoPosition made;  // the entry as the step's node alone leaves it
+        if (find_move(before, after, &colour, &made)) {
             if (first_move_colour < 0) {
                 first_move_colour = colour;
             }
             nodes.push_back(std::string(";") + colour_letter(colour) + "[" +
                             move_to_sgf(after, after.last_move) + "]");
-            SuperkoPosition made = before;
-            made.play_move(colour, after.last_move);
-            if (const std::string change = information_change(made, after); !change.empty()) {
-                nodes.push_back(";" + change);
-            }
         } else {
             nodes.push_back(setup_node(before, after));
-            SuperkoPosition made = before;
+            made = before;
             made.to_move = after.to_move;
-            if (const std::string change = information_change(made, after); !change.empty()) {
-                nodes.push_back(";" + change);
-            }
+        }
+        if (const std::string change = information_change(made, after); !change.empty()) {
+            nodes.push_back(";" + change);
         }
     }
 

@@ -29,13 +29,6 @@ constexpr float NO_ERROR = 1000.0f;
 // A member within this margin of the best error is never replaced.
 constexpr float ELITE_MARGIN = 0.00001f;
 
-void write_text(const std::string& name, const std::string& text) {
-    // A matcher file that cannot be created is passed over: the evolution goes on, and the
-    // log shows each best error.
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name.c_str(), "wb"), std::fclose);
-    if (file) std::fwrite(text.data(), 1, text.size(), file.get());
-}
-
 // Whether a file name is one that genesplit writes: a decimal number without leading zeros,
 // then ".sgf".
 bool is_numbered_file(const std::string& name) {
@@ -72,7 +65,9 @@ void write_genes(const Genes& genes, float error) {
         std::snprintf(buffer, sizeof buffer, "%g\n", g);
         text += buffer;
     }
-    write_text(GeneticTuner::matcher_file_name(error), text);
+    // A matcher file that cannot be written is passed over: the evolution goes on, and the log
+    // shows each best error.
+    write_whole_file(GeneticTuner::matcher_file_name(error), text, nullptr);
 }
 
 // Makes genes the playout policy: the process-wide Matcher is rebuilt from them.
